@@ -1,0 +1,24 @@
+# Script mode: runs COMMAND (a ;-list), sends its standard output to OUTPUT and fails unless the
+# command exits 0 and OUTPUT equals GOLDEN byte for byte.
+#   cmake -DCOMMAND=... -DGOLDEN=... -DOUTPUT=... -P TavoCompareOutput.cmake
+foreach(var COMMAND GOLDEN OUTPUT)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "TavoCompareOutput: ${var} is not set")
+  endif()
+endforeach()
+
+execute_process(COMMAND ${COMMAND} OUTPUT_FILE "${OUTPUT}" RESULT_VARIABLE status)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "'${COMMAND}' exited with '${status}'")
+endif()
+
+execute_process(COMMAND "${CMAKE_COMMAND}" -E compare_files "${GOLDEN}" "${OUTPUT}" RESULT_VARIABLE differ)
+if(differ)
+  # Hex shows what a plain diff hides: blanks at line ends, tabs, missing final newlines.
+  file(READ "${GOLDEN}" want HEX)
+  file(READ "${OUTPUT}" got HEX)
+  file(READ "${GOLDEN}" want_text)
+  file(READ "${OUTPUT}" got_text)
+  message(FATAL_ERROR "output differs from ${GOLDEN}\n--- expected\n${want_text}\n--- actual\n${got_text}\n"
+                      "--- expected (hex)\n${want}\n--- actual (hex)\n${got}")
+endif()

@@ -1,0 +1,36 @@
+// test: one named test case.
+#ifndef TAVO_TAVO_TEST_HPP
+#define TAVO_TAVO_TEST_HPP
+
+#include <string>
+#include <utility>
+
+// Only the zero-argument part of Boost.Function: the umbrella header costs every test source
+// noticeably more compile time for arities nobody here uses.
+#include <boost/function/function0.hpp>
+
+namespace tavo {
+
+class test {
+    boost::function<void()> theTest;
+    std::string name_;
+
+public:
+    // A null function pointer leaves the callable empty; calling it then throws
+    // boost::bad_function_call, which the runner reports as an error.
+    template <class T>
+    test(T const& t, std::string sname) : theTest(t), name_(std::move(sname))
+    {
+    }
+
+    void operator()() const { theTest(); }
+
+    std::string name() const { return name_; }
+};
+
+} // namespace tavo
+
+// Registers a function under its own identifier, so the reported name can never drift from it.
+#define TAVO(fn) ::tavo::test(&fn, #fn)
+
+#endif
