@@ -1,7 +1,7 @@
 // The string class's own tests, reported to the IDE's test-result view.
 #include <string.h>
 
-#include "MyString.hpp"
+#include <MyString.hpp>
 #include <tavo/ide_listener.hpp>
 #include <tavo/tavo.hpp>
 #include <tavo/tavo_runner.hpp>
