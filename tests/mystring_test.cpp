@@ -10,6 +10,8 @@
 
 namespace {
 
+char const* volatile sink = nullptr;
+
 TEST(MyString, HoldsItsOwnCopyOfTheText)
 {
     char const* literal = "test";
@@ -105,7 +107,8 @@ TEST(MyString, FailedAllocationInAssignmentLeavesTheTargetWhole)
 TEST(MyString, FailedAllocationInConstructionThrows)
 {
     fail_at_allocation = 1;
-    EXPECT_THROW(MyString("never built"), std::bad_alloc);
+    // The text escapes, so an optimiser may not drop the allocation as unused.
+    EXPECT_THROW(sink = MyString("never built").getData(), std::bad_alloc);
     fail_at_allocation = 0;
 }
 
