@@ -1,0 +1,30 @@
+# Script mode, for tavo_add_test: runs PROGRAM, shows its output, and fails on a failure or error
+# record, on a missing end record, or on a non-zero exit status.
+if(NOT DEFINED PROGRAM)
+  message(FATAL_ERROR "TavoCheckReport: PROGRAM is not set")
+endif()
+
+execute_process(COMMAND ${PROGRAM} OUTPUT_VARIABLE report RESULT_VARIABLE status)
+message("${report}")
+
+# Every record starts after a line end of its own, so a record tag follows a newline.
+set(problems)
+if(NOT status STREQUAL "0")
+  list(APPEND problems "the program exited with '${status}'")
+endif()
+string(FIND "${report}" "\n#failure " failure_at)
+if(NOT failure_at EQUAL -1)
+  list(APPEND problems "a test failed")
+endif()
+string(FIND "${report}" "\n#error " error_at)
+if(NOT error_at EQUAL -1)
+  list(APPEND problems "a test ended in an error")
+endif()
+string(FIND "${report}" "\n#ending " ending_at)
+if(ending_at EQUAL -1)
+  list(APPEND problems "the report has no end-of-suite record")
+endif()
+if(problems)
+  list(JOIN problems "; " problems)
+  message(FATAL_ERROR "${PROGRAM}: ${problems}")
+endif()
