@@ -1,0 +1,195 @@
+#include <chrono>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <tavo/junit_listener.hpp>
+#include <tavo/tap_listener.hpp>
+#include <tavo/tavo.hpp>
+#include <tavo/tavo_runner.hpp>
+
+namespace {
+
+void passes() {}
+void fails() { throw tavo::test_failure("x == \"y\"", "dir/f.cpp", 12); }
+void errs() { throw std::runtime_error("disk\tfull\n"); }
+void throws_null() { throw static_cast<char const*>(nullptr); }
+
+tavo::suite mixed_suite()
+{
+    tavo::suite s;
+    s.push_back(tavo::test(&passes, "plain"));
+    s.push_back(tavo::test(&fails, "has # and \\ in it"));
+    s.push_back(tavo::test(&errs, "two\nlines"));
+    s.push_back(tavo::test(&throws_null, "null"));
+    return s;
+}
+
+TEST(TapListener, WritesVersionPlanResultsAndYamlDetails)
+{
+    std::ostringstream out;
+    out << std::hex; // the numbers must stay decimal whatever the stream's settings
+    tavo::tap_listener lis(out);
+    EXPECT_FALSE(tavo::makeRunner(lis)(mixed_suite(), "Mixed #1"));
+    EXPECT_EQ(out.str(), "TAP version 13\n"
+                         "1..4\n"
+                         "# Mixed \\#1\n"
+                         "ok 1 - plain\n"
+                         "not ok 2 - has \\# and \\\\ in it\n"
+                         "  ---\n"
+                         "  message: \"x == \\\"y\\\"\"\n"
+                         "  kind: failure\n"
+                         "  file: \"dir/f.cpp\"\n"
+                         "  line: 12\n"
+                         "  ...\n"
+                         "not ok 3 - two lines\n"
+                         "  ---\n"
+                         "  message: \"disk\\tfull\\n\"\n"
+                         "  kind: error\n"
+                         "  ...\n"
+                         "not ok 4 - null\n"
+                         "  ---\n"
+                         "  message: \"(null)\"\n"
+                         "  kind: error\n"
+                         "  ...\n");
+}
+
+TEST(TapListener, EmptySuiteHasAnEmptyPlanAndRerunsNumberAfresh)
+{
+    std::ostringstream out;
+    tavo::tap_listener lis(out);
+    tavo::runner<tavo::tap_listener> r = tavo::makeRunner(lis);
+    r(tavo::suite(), "none");
+    tavo::suite const one(1, tavo::test(&passes, "p"));
+    r(one, "one");
+    r(one, "again");
+    EXPECT_EQ(out.str(), "TAP version 13\n1..0\n# none\n"
+                         "TAP version 13\n1..1\n# one\nok 1 - p\n"
+                         "TAP version 13\n1..1\n# again\nok 1 - p\n");
+}
+
+// Remembers what had been written each time the stream was flushed.
+class flush_log : public std::stringbuf {
+public:
+    std::vector<std::string> flushed;
+
+protected:
+    int sync() override
+    {
+        flushed.push_back(str());
+        return 0;
+    }
+};
+
+TEST(TapListener, FlushesEveryResultAsSoonAsItIsKnown)
+{
+    flush_log buf;
+    std::ostream out(&buf);
+    tavo::tap_listener lis(out);
+    tavo::suite s;
+    s.push_back(tavo::test(&passes, "a"));
+    s.push_back(tavo::test(&errs, "b"));
+    tavo::makeRunner(lis)(s, "S");
+    std::string const header = "TAP version 13\n1..2\n# S\n";
+    std::string const a = header + "ok 1 - a\n";
+    std::string const b = a + "not ok 2 - b\n  ---\n  message: \"disk\\tfull\\n\"\n  kind: error\n  ...\n";
+    ASSERT_GE(buf.flushed.size(), 3u);
+    EXPECT_EQ(buf.flushed[0], header);
+    EXPECT_EQ(buf.flushed[1], a);
+    EXPECT_EQ(buf.flushed[2], b);
+}
+
+// Each reading of the clock is one millisecond later than the last.
+struct stepping_clock {
+    using duration = std::chrono::microseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<stepping_clock>;
+    static constexpr bool is_steady = true;
+    static long long ticks;
+    static long long step_us;
+    static time_point now() { return time_point(duration(step_us * ticks++)); }
+};
+long long stepping_clock::ticks = 0;
+long long stepping_clock::step_us = 1000;
+
+using test_junit = tavo::basic_junit_listener<stepping_clock>;
+
+TEST(JunitListener, WritesTheDocumentAtTheEndFromTheRunnersCopy)
+{
+    stepping_clock::ticks = 0;
+    stepping_clock::step_us = 1000;
+    std::ostringstream out;
+    test_junit lis(out);
+    tavo::runner<test_junit> r = tavo::makeRunner(lis);
+    tavo::suite const s = mixed_suite();
+    r.begin(s, "ignored"); // a fresh `begin` drops what an earlier run collected
+    r.success(s[0], "OK");
+    EXPECT_FALSE(r(s, "Mixed & <Co>"));
+    EXPECT_EQ(out.str(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<testsuites name=\"Mixed &amp; &lt;Co&gt;\" tests=\"4\" failures=\"1\" errors=\"2\" time=\"0.009\">\n"
+              "  <testsuite name=\"Mixed &amp; &lt;Co&gt;\" tests=\"4\" failures=\"1\" errors=\"2\" time=\"0.009\">\n"
+              "    <testcase name=\"plain\" classname=\"Mixed &amp; &lt;Co&gt;\" time=\"0.001\"/>\n"
+              "    <testcase name=\"has # and \\ in it\" classname=\"Mixed &amp; &lt;Co&gt;\" time=\"0.001\">\n"
+              "      <failure message=\"x == &quot;y&quot;\" type=\"failure\">dir/f.cpp:12: x == &quot;y&quot;</failure>\n"
+              "    </testcase>\n"
+              "    <testcase name=\"two&#10;lines\" classname=\"Mixed &amp; &lt;Co&gt;\" time=\"0.001\">\n"
+              "      <error message=\"disk&#9;full&#10;\" type=\"error\">disk&#9;full&#10;</error>\n"
+              "    </testcase>\n"
+              "    <testcase name=\"null\" classname=\"Mixed &amp; &lt;Co&gt;\" time=\"0.001\">\n"
+              "      <error message=\"(null)\" type=\"error\">(null)</error>\n"
+              "    </testcase>\n"
+              "  </testsuite>\n"
+              "</testsuites>\n");
+}
+
+TEST(JunitListener, TimesHaveThreeDecimals)
+{
+    struct row {
+        long long step_us;
+        char const* time;
+    };
+    for (row const& r : {row{0, "0.000"}, row{999, "0.000"}, row{5000, "0.005"}, row{1234000, "1.234"},
+                         row{61000000, "61.000"}}) {
+        stepping_clock::ticks = 0;
+        stepping_clock::step_us = r.step_us;
+        std::ostringstream out;
+        test_junit lis(out);
+        tavo::makeRunner(lis)(tavo::suite(1, tavo::test(&passes, "p")), "S");
+        EXPECT_NE(out.str().find(std::string("classname=\"S\" time=\"") + r.time + "\"/>"), std::string::npos)
+            << r.step_us << "\n"
+            << out.str();
+    }
+}
+
+TEST(XmlEscape, KeepsWhatXmlCarriesAndReplacesTheRest)
+{
+    struct row {
+        std::string in, out;
+    };
+    std::string const fffd = "\xEF\xBF\xBD";
+    row const rows[] = {
+        {"plain text", "plain text"},
+        {"&<>\"'", "&amp;&lt;&gt;&quot;&apos;"},
+        {"\t\n\r", "&#9;&#10;&#13;"},
+        {std::string("\x01\x1f\x00", 3), fffd + fffd + fffd},
+        {"\x7f", "\x7f"},
+        {"\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E", "\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E"}, // é € 𝄞
+        {"\x80", fffd},                                                                      // lone continuation
+        {"\xC0\x80", fffd + fffd},                                                           // overlong NUL
+        {"\xE2\x82", fffd + fffd},                                                           // cut short
+        {"\xED\xA0\x80", fffd + fffd + fffd},                                                // surrogate
+        {"\xEF\xBF\xBE", fffd + fffd + fffd},                                                // U+FFFE
+        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},                                     // above U+10FFFF
+        {"\xF9\x80\x80\x80", fffd + fffd + fffd + fffd},                                     // no such lead byte
+        {"a\xFF" "b", "a" + fffd + "b"},
+    };
+    for (row const& r : rows)
+        EXPECT_EQ(tavo::detail::xml_escape(r.in), r.out) << r.in;
+}
+
+} // namespace
