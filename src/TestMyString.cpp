@@ -1,5 +1,5 @@
 // The string class's own tests, reported to the IDE's test-result view.
-#include <string.h>
+#include <string.h> // NOLINT(modernize-deprecated-headers): the checks call strcmp unqualified
 
 #include <MyString.hpp>
 #include <tavo/ide_listener.hpp>

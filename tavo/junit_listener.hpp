@@ -24,7 +24,7 @@ inline std::string xml_escape(std::string const& in)
     r.reserve(in.size());
     std::size_t i = 0;
     while (i < in.size()) {
-        unsigned char const c = static_cast<unsigned char>(in[i]);
+        auto const c = static_cast<unsigned char>(in[i]);
         if (c < 0x80) {
             switch (c) {
             case '&': r += "&amp;"; break;
@@ -45,13 +45,13 @@ inline std::string xml_escape(std::string const& in)
         unsigned long code = len == 4 ? c & 0x07u : len == 3 ? c & 0x0Fu : c & 0x1Fu;
         bool ok = len != 0 && i + len <= in.size();
         for (std::size_t k = 1; ok && k < len; ++k) {
-            unsigned char const cc = static_cast<unsigned char>(in[i + k]);
+            auto const cc = static_cast<unsigned char>(in[i + k]);
             ok = (cc & 0xC0) == 0x80;
             code = (code << 6) | (cc & 0x3Fu);
         }
         static unsigned long const least[] = {0, 0, 0x80, 0x800, 0x10000};
-        ok = ok && code >= least[len] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
-             code != 0xFFFE && code != 0xFFFF;
+        ok = ok && code >= least[len] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE &&
+             code != 0xFFFF;
         if (ok) {
             r.append(in, i, len);
             i += len;

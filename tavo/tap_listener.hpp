@@ -37,7 +37,7 @@ class tap_listener {
         static char const hex[] = "0123456789abcdef";
         std::string r = "\"";
         for (char const* p = detail::printable(text); *p != '\0'; ++p) {
-            unsigned char const c = static_cast<unsigned char>(*p);
+            auto const c = static_cast<unsigned char>(*p);
             if (c == '"' || c == '\\') {
                 r += '\\';
                 r += *p;
@@ -60,10 +60,11 @@ class tap_listener {
     {
         std::string const name = escape_name(t.name());
         std::string const msg = quoted(message);
-        *out << "not ok " << std::to_string(number) << " - " << name << "\n  ---\n  message: " << msg << "\n  kind: " << kind
-             << '\n';
+        *out << "not ok " << std::to_string(number) << " - " << name << "\n  ---\n  message: " << msg
+             << "\n  kind: " << kind << '\n';
         if (site != nullptr)
-            *out << "  file: " << quoted(site->filename.c_str()) << "\n  line: " << std::to_string(site->lineno) << '\n';
+            *out << "  file: " << quoted(site->filename.c_str()) << "\n  line: " << std::to_string(site->lineno)
+                 << '\n';
         *out << "  ...\n" << std::flush;
     }
 
@@ -74,7 +75,8 @@ public:
     void begin(suite const& t, char const* info)
     {
         number = 0;
-        *out << "TAP version 13\n1.." << std::to_string(t.size()) << "\n# " << escape_name(detail::printable(info)) << '\n'
+        *out << "TAP version 13\n1.." << std::to_string(t.size()) << "\n# " << escape_name(detail::printable(info))
+             << '\n'
              << std::flush;
     }
 

@@ -22,7 +22,11 @@ public:
     std::string filename;
     int lineno;
 
-    test_failure(std::string const& r, char const* f, int line) : reason(r), filename(f), lineno(line) {}
+    // By const reference, as the check's callers and any code that builds failures itself expect.
+    test_failure(std::string const& r, char const* f, int line) // NOLINT(modernize-pass-by-value)
+        : reason(r), filename(f), lineno(line)
+    {
+    }
 
     char const* what() const { return reason.c_str(); }
 };
@@ -40,11 +44,11 @@ namespace detail {
 
 // `if (c) {} else` rather than `if (!(c))`: the condition is converted to bool exactly as an `if`
 // would, so types with an explicit operator bool or an overloaded `!` behave as users expect.
-#define TAVO_CHECK(cond)                                                                           \
-    do {                                                                                           \
-        if (cond) {                                                                                \
-        } else                                                                                     \
-            ::tavo::detail::check_failed(#cond, __FILE__, __LINE__);                               \
+#define TAVO_CHECK(cond)                                                                                               \
+    do {                                                                                                               \
+        if (cond) {                                                                                                    \
+        } else                                                                                                         \
+            ::tavo::detail::check_failed(#cond, __FILE__, __LINE__);                                                   \
     } while (false)
 
 #endif

@@ -82,8 +82,7 @@ private:
         if (n > static_cast<std::size_t>(e - p))
             return false;
         for (; n != 0; --n, ++p)
-            if (!(one_of(*p, "_$") || (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'z') ||
-                  (*p >= 'A' && *p <= 'Z')))
+            if (!(one_of(*p, "_$") || (*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')))
                 return false;
         return true;
     }
@@ -152,8 +151,7 @@ inline std::string demangle(char const* name)
 {
     if (name == nullptr)
         return "unknown";
-    char* out = detail::demangle_guard::admits(name) ? abi::__cxa_demangle(name, nullptr, nullptr, nullptr)
-                                                       : nullptr;
+    char* out = detail::demangle_guard::admits(name) ? abi::__cxa_demangle(name, nullptr, nullptr, nullptr) : nullptr;
     std::string result(out != nullptr ? out : name);
     std::free(out);
     return result;

@@ -24,8 +24,8 @@ public:
     {
         this->begin(s, info);
         bool result = true;
-        for (suite::const_iterator it = s.begin(); it != s.end(); ++it)
-            result = runit(*it) && result;
+        for (test const& t : s)
+            result = runit(t) && result;
         this->end(s, info);
         return result;
     }

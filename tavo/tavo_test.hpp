@@ -31,6 +31,6 @@ public:
 } // namespace tavo
 
 // Registers a function under its own identifier, so the reported name can never drift from it.
-#define TAVO(fn) ::tavo::test(&fn, #fn)
+#define TAVO(fn) ::tavo::test(&(fn), #fn)
 
 #endif

@@ -18,7 +18,7 @@ tavo::test_failure failure_of(F f)
         return e;
     }
     ADD_FAILURE() << "no test_failure thrown";
-    return tavo::test_failure("", "", -1);
+    return {"", "", -1};
 }
 
 TEST(Check, HoldingConditionThrowsNothing)
@@ -50,8 +50,10 @@ TEST(Check, WhiteSpaceInTheTextIsFoldedToOneBlank)
 {
     // Stringizing folds every run of white space, tabs and line breaks included, into one blank.
     // (Which line a check spread over several reports differs between compilers.)
+    // clang-format off
     tavo::test_failure const f = failure_of([] { TAVO_CHECK(  2 	  <
                                                                1  ); });
+    // clang-format on
     EXPECT_EQ(f.reason, "2 < 1");
 }
 
@@ -99,7 +101,7 @@ TEST(Check, AcceptsTypesWithExplicitBool)
 
 TEST(Check, FailureIsNoStdException)
 {
-    static_assert(!std::is_base_of<std::exception, tavo::test_failure>::value, "");
+    static_assert(!std::is_base_of<std::exception, tavo::test_failure>::value);
     bool reached_failure_handler = false;
     try {
         try {

@@ -49,8 +49,8 @@ std::string doubling_text(int steps)
 {
     std::string s = "_Z1f1aIS_S_E";
     for (int k = 0; k < steps; ++k) {
-        std::string const ref = "S" + std::string(1, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[k]) + "_";
-        s += "S_I" + ref + ref + "E";
+        char const ref[] = {'S', "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[k], '_', '\0'};
+        s.append("S_I").append(ref).append(ref).append("E");
     }
     return s;
 }

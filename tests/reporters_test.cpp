@@ -108,7 +108,6 @@ struct stepping_clock {
     using rep = duration::rep;
     using period = duration::period;
     using time_point = std::chrono::time_point<stepping_clock>;
-    static constexpr bool is_steady = true;
     static long long ticks;
     static long long step_us;
     static time_point now() { return time_point(duration(step_us * ticks++)); }
@@ -129,22 +128,23 @@ TEST(JunitListener, WritesTheDocumentAtTheEndFromTheRunnersCopy)
     r.begin(s, "ignored"); // a fresh `begin` drops what an earlier run collected
     r.success(s[0], "OK");
     EXPECT_FALSE(r(s, "Mixed & <Co>"));
-    EXPECT_EQ(out.str(),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<testsuites name=\"Mixed &amp; &lt;Co&gt;\" tests=\"4\" failures=\"1\" errors=\"2\" time=\"0.009\">\n"
-              "  <testsuite name=\"Mixed &amp; &lt;Co&gt;\" tests=\"4\" failures=\"1\" errors=\"2\" time=\"0.009\">\n"
-              "    <testcase name=\"plain\" classname=\"Mixed &amp; &lt;Co&gt;\" time=\"0.001\"/>\n"
-              "    <testcase name=\"has # and \\ in it\" classname=\"Mixed &amp; &lt;Co&gt;\" time=\"0.001\">\n"
-              "      <failure message=\"x == &quot;y&quot;\" type=\"failure\">dir/f.cpp:12: x == &quot;y&quot;</failure>\n"
-              "    </testcase>\n"
-              "    <testcase name=\"two&#10;lines\" classname=\"Mixed &amp; &lt;Co&gt;\" time=\"0.001\">\n"
-              "      <error message=\"disk&#9;full&#10;\" type=\"error\">disk&#9;full&#10;</error>\n"
-              "    </testcase>\n"
-              "    <testcase name=\"null\" classname=\"Mixed &amp; &lt;Co&gt;\" time=\"0.001\">\n"
-              "      <error message=\"(null)\" type=\"error\">(null)</error>\n"
-              "    </testcase>\n"
-              "  </testsuite>\n"
-              "</testsuites>\n");
+    EXPECT_EQ(
+        out.str(),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<testsuites name=\"Mixed &amp; &lt;Co&gt;\" tests=\"4\" failures=\"1\" errors=\"2\" time=\"0.009\">\n"
+        "  <testsuite name=\"Mixed &amp; &lt;Co&gt;\" tests=\"4\" failures=\"1\" errors=\"2\" time=\"0.009\">\n"
+        "    <testcase name=\"plain\" classname=\"Mixed &amp; &lt;Co&gt;\" time=\"0.001\"/>\n"
+        "    <testcase name=\"has # and \\ in it\" classname=\"Mixed &amp; &lt;Co&gt;\" time=\"0.001\">\n"
+        "      <failure message=\"x == &quot;y&quot;\" type=\"failure\">dir/f.cpp:12: x == &quot;y&quot;</failure>\n"
+        "    </testcase>\n"
+        "    <testcase name=\"two&#10;lines\" classname=\"Mixed &amp; &lt;Co&gt;\" time=\"0.001\">\n"
+        "      <error message=\"disk&#9;full&#10;\" type=\"error\">disk&#9;full&#10;</error>\n"
+        "    </testcase>\n"
+        "    <testcase name=\"null\" classname=\"Mixed &amp; &lt;Co&gt;\" time=\"0.001\">\n"
+        "      <error message=\"(null)\" type=\"error\">(null)</error>\n"
+        "    </testcase>\n"
+        "  </testsuite>\n"
+        "</testsuites>\n");
 }
 
 TEST(JunitListener, TimesHaveThreeDecimals)
@@ -153,8 +153,8 @@ TEST(JunitListener, TimesHaveThreeDecimals)
         long long step_us;
         char const* time;
     };
-    for (row const& r : {row{0, "0.000"}, row{999, "0.000"}, row{5000, "0.005"}, row{1234000, "1.234"},
-                         row{61000000, "61.000"}}) {
+    for (row const& r :
+         {row{0, "0.000"}, row{999, "0.000"}, row{5000, "0.005"}, row{1234000, "1.234"}, row{61000000, "61.000"}}) {
         stepping_clock::ticks = 0;
         stepping_clock::step_us = r.step_us;
         std::ostringstream out;
@@ -179,14 +179,16 @@ TEST(XmlEscape, KeepsWhatXmlCarriesAndReplacesTheRest)
         {std::string("\x01\x1f\x00", 3), fffd + fffd + fffd},
         {"\x7f", "\x7f"},
         {"\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E", "\xC3\xA9 \xE2\x82\xAC \xF0\x9D\x84\x9E"}, // é € 𝄞
-        {"\x80", fffd},                                                                      // lone continuation
-        {"\xC0\x80", fffd + fffd},                                                           // overlong NUL
-        {"\xE2\x82", fffd + fffd},                                                           // cut short
-        {"\xED\xA0\x80", fffd + fffd + fffd},                                                // surrogate
-        {"\xEF\xBF\xBE", fffd + fffd + fffd},                                                // U+FFFE
-        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},                                     // above U+10FFFF
-        {"\xF9\x80\x80\x80", fffd + fffd + fffd + fffd},                                     // no such lead byte
-        {"a\xFF" "b", "a" + fffd + "b"},
+        {"\x80", fffd},                                                                       // lone continuation
+        {"\xC0\x80", fffd + fffd},                                                            // overlong NUL
+        {"\xE2\x82", fffd + fffd},                                                            // cut short
+        {"\xED\xA0\x80", fffd + fffd + fffd},                                                 // surrogate
+        {"\xEF\xBF\xBE", fffd + fffd + fffd},                                                 // U+FFFE
+        {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},                                      // above U+10FFFF
+        {"\xF9\x80\x80\x80", fffd + fffd + fffd + fffd},                                      // no such lead byte
+        {"a\xFF"
+         "b",
+         "a" + fffd + "b"},
     };
     for (row const& r : rows)
         EXPECT_EQ(tavo::detail::xml_escape(r.in), r.out) << r.in;

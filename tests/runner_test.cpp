@@ -90,7 +90,7 @@ TEST_F(Runner, CallsStartThenOutcomeForEachTestInOrder)
     s.push_back(tavo::test(&passes, "three"));
     EXPECT_FALSE(tavo::makeRunner(lis)(s, "S"));
     EXPECT_EQ(*lis.log, (log_t{"begin S 3", "start one", "success one OK", "start two", "failure two f.cpp:9 x == 1",
-                              "start three", "success three OK", "end S"}));
+                               "start three", "success three OK", "end S"}));
     EXPECT_EQ(body_calls, 2);
 }
 

@@ -10,9 +10,9 @@ namespace {
 
 std::vector<std::string> calls;
 
-void first() { calls.push_back("first"); }
-void second() { calls.push_back("second"); }
-void third() { calls.push_back("third"); }
+void first() { calls.emplace_back("first"); }
+void second() { calls.emplace_back("second"); }
+void third() { calls.emplace_back("third"); }
 
 class TestCase : public ::testing::Test {
 protected:
@@ -38,7 +38,7 @@ TEST_F(TestCase, RegistrationMacroUsesTheIdentifier)
 TEST_F(TestCase, CopyAndAssignmentCarryFunctionAndName)
 {
     tavo::test const a(&first, "a");
-    tavo::test const copy(a);
+    tavo::test const copy(a); // NOLINT(performance-unnecessary-copy-initialization): the copy is the subject
     tavo::test b(&second, "b");
     b = a;
     copy();
@@ -65,7 +65,7 @@ TEST_F(TestCase, ThrownExceptionsPassOutUnchanged)
 TEST_F(TestCase, NullFunctionIsAnEmptyTestThatThrowsWhenCalled)
 {
     tavo::test const t(static_cast<void (*)()>(nullptr), "empty");
-    tavo::test const copy(t);
+    tavo::test const copy(t); // NOLINT(performance-unnecessary-copy-initialization): the copy is the subject
     tavo::test assigned(&first, "x");
     assigned = t;
     EXPECT_EQ(assigned.name(), "empty");
