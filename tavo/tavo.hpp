@@ -4,6 +4,7 @@
 
 #include "tavo_base.hpp"
 #include "tavo_demangle.hpp"
+#include "tavo_registry.hpp"
 #include "tavo_suite.hpp"
 #include "tavo_test.hpp"
 

@@ -5,10 +5,13 @@
 #include <string>
 
 #if defined(__GNUC__) || defined(__clang__)
+#define TAVO_NOINLINE __attribute__((noinline))
 #define TAVO_COLD __attribute__((noinline, cold))
 #elif defined(_MSC_VER)
+#define TAVO_NOINLINE __declspec(noinline)
 #define TAVO_COLD __declspec(noinline)
 #else
+#define TAVO_NOINLINE
 #define TAVO_COLD
 #endif
 

@@ -1,0 +1,508 @@
+"""Measures tavo beside doctest, Catch2 and GoogleTest on generated suites and writes
+docs/benchmarks.md with a plot. Run through bench/compare.sh, which installs what it needs.
+
+Every measurement runs the frameworks interleaved (one of each, then again), takes the median of
+the repetitions and states each peer as a ratio to tavo. With --smoke only the smallest sizes run
+once each, into build/bench-smoke, to show that the script still works."""
+
+import argparse
+import concurrent.futures
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+FRAMEWORKS = ["tavo", "doctest", "catch2", "gtest"]
+# Compile cost only: tavo's tests written as plain functions and appended with push_back(TAVO(fn)),
+# under the umbrella header, the form the IDE program uses.
+EXPLICIT = "tavo-explicit"
+CXX = os.environ.get("CXX", "g++")
+
+# --- generated sources --------------------------------------------------------------------------
+
+HEADERS = {
+    "tavo": "#include <tavo/tavo_registry.hpp>\n",
+    EXPLICIT: "#include <tavo/tavo.hpp>\n",
+    "doctest": "#include <doctest/doctest.h>\n",
+    "catch2": "#include <catch2/catch.hpp>\n",
+    "gtest": "#include <gtest/gtest.h>\n",
+}
+
+
+def check(fw, lhs, rhs):
+    if fw in ("tavo", EXPLICIT):
+        return f"TAVO_CHECK({lhs} == {rhs});"
+    if fw == "gtest":
+        return f"EXPECT_EQ({lhs}, {rhs});"
+    return f"CHECK({lhs} == {rhs});"
+
+
+def test_open(fw, name):
+    return {
+        "tavo": f"TAVO_TEST({name})",
+        EXPLICIT: f"void {name}()",
+        "doctest": f'TEST_CASE("{name}")',
+        "catch2": f'TEST_CASE("{name}")',
+        "gtest": f"TEST(Bench, {name})",
+    }[fw]
+
+
+def checks_tu(fw, tests, checks):
+    """One translation unit of `tests` tests with `checks` passing checks each; no main."""
+    out = [HEADERS[fw]]
+    for t in range(tests):
+        out.append(test_open(fw, f"t{t}") + " {")
+        out.append(f"    volatile int v = {t};")
+        for c in range(checks):
+            out.append("    " + check(fw, f"v + {c}", t + c))
+        out.append("}")
+    if fw == EXPLICIT:
+        out.append("void register_all(tavo::suite& s) {")
+        out.extend(f"    s.push_back(TAVO(t{t}));" for t in range(tests))
+        out.append("}")
+    return "\n".join(out) + "\n"
+
+
+TAVO_MAIN = """#include <tavo/ide_listener.hpp>
+#include <tavo/tavo_runner.hpp>
+int main() {
+    tavo::suite const s = tavo::registered();
+    tavo::ide_listener lis;
+    return tavo::makeRunner(lis)(s, "Bench") ? 0 : 1;
+}
+"""
+
+PROLOGUE = {
+    "tavo": "#include <tavo/tavo.hpp>\n",
+    "doctest": "#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN\n#include <doctest/doctest.h>\n",
+    "catch2": "#define CATCH_CONFIG_MAIN\n#include <catch2/catch.hpp>\n",
+    "gtest": "#include <gtest/gtest.h>\n",
+}
+
+
+def program(fw, bodies):
+    """A whole program: the tests given as (name, body) pairs, and the framework's main."""
+    out = [PROLOGUE[fw], "#include <cstdlib>"]
+    for name, body in bodies:
+        out.append(test_open(fw, name) + " {\n" + body + "\n}")
+    if fw == "tavo":
+        out.append(TAVO_MAIN)
+    return "\n".join(out) + "\n"
+
+
+def three_tests(fw):
+    return program(fw, [(f"t{i}", "    volatile int v = 1;\n    " + check(fw, "v", 1)) for i in range(3)])
+
+
+def check_loop(fw):
+    """One test running BENCH_N passing checks, without main; N comes from the environment so
+    nothing folds."""
+    return (HEADERS[fw] + "#include <cstdlib>\n" + test_open(fw, "loop") + " {\n"
+            "    static volatile int v = 1;\n    long const n = std::atol(std::getenv(\"BENCH_N\"));\n"
+            "    for (long i = 0; i < n; ++i) {\n        " + check(fw, "v", 1) + "\n    }\n}\n")
+
+
+# Each framework's main on its own, compiled once and linked to the programs that need one.
+MAIN_ONLY = {
+    "tavo": TAVO_MAIN,
+    "doctest": "#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN\n#include <doctest/doctest.h>\n",
+    "catch2": "#define CATCH_CONFIG_MAIN\n#include <catch2/catch.hpp>\n",
+    "gtest": None,  # Debian's prebuilt gtest_main
+}
+
+
+REGISTER_MANY = {
+    "tavo": """#include <cstdlib>
+#include <string>
+#include <tavo/tavo.hpp>
+void empty() {}
+int main() {
+    long const n = std::atol(std::getenv("BENCH_N"));
+    tavo::suite s;
+    for (long i = 0; i < n; ++i)
+        s.push_back(tavo::test(&empty, "test" + std::to_string(i)));
+    return s.size() == static_cast<unsigned long>(n) ? 0 : 1;
+}
+""",
+    # doctest keeps the name as a pointer, so the names live in one buffer of their own.
+    "doctest": """#define DOCTEST_CONFIG_IMPLEMENT
+#include <doctest/doctest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+static void empty() {}
+int main() {
+    long const n = std::atol(std::getenv("BENCH_N"));
+    std::vector<char> names(static_cast<std::size_t>(n) * 12 + 1);
+    for (long i = 0; i < n; ++i) {
+        char* name = &names[static_cast<std::size_t>(i) * 12];
+        std::snprintf(name, 12, "test%ld", i);
+        doctest::detail::regTest(doctest::detail::TestCase(&empty, __FILE__, static_cast<unsigned>(i),
+                                 doctest_detail_test_suite_ns::getCurrentTestSuite()) * static_cast<const char*>(name));
+    }
+    return 0;
+}
+""",
+    "catch2": """#define CATCH_CONFIG_RUNNER
+#include <catch2/catch.hpp>
+#include <cstdlib>
+#include <string>
+static void empty() {}
+int main() {
+    long const n = std::atol(std::getenv("BENCH_N"));
+    for (long i = 0; i < n; ++i) {
+        std::string const name = "test" + std::to_string(i);
+        new Catch::AutoReg(Catch::makeTestInvoker(&empty), CATCH_INTERNAL_LINEINFO, Catch::StringRef(),
+                           Catch::NameAndTags{name.c_str(), ""});
+    }
+    return 0;
+}
+""",
+    "gtest": """#include <gtest/gtest.h>
+#include <cstdlib>
+#include <string>
+class Empty : public testing::Test { void TestBody() override {} };
+int main() {
+    long const n = std::atol(std::getenv("BENCH_N"));
+    for (long i = 0; i < n; ++i)
+        testing::RegisterTest("Bench", ("test" + std::to_string(i)).c_str(), nullptr, nullptr, __FILE__, __LINE__,
+                              []() -> testing::Test* { return new Empty; });
+    return 0;
+}
+""",
+}
+
+PROTOCOL_TAVO = """#include <cstdlib>
+#include <string>
+#include <tavo/ide_listener.hpp>
+#include <tavo/tavo.hpp>
+#include <tavo/tavo_runner.hpp>
+void empty() {}
+int main() {
+    long const n = std::atol(std::getenv("BENCH_N"));
+    tavo::suite s;
+    for (long i = 0; i < n; ++i)
+        s.push_back(tavo::test(&empty, "test" + std::to_string(i)));
+    tavo::ide_listener lis;
+    tavo::makeRunner(lis)(s, "Bench");
+    return 0;
+}
+"""
+
+# The floor: the same bytes in the same write calls, one per flush of the listener.
+PROTOCOL_FLOOR = r"""#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+static void put(const char* s, size_t n) {
+    while (n > 0) { ssize_t w = write(1, s, n); if (w <= 0) exit(1); s += w; n -= (size_t)w; }
+}
+static void record(const char* line) { put("\n", 1); put(line, strlen(line)); }
+int main(void) {
+    long n = atol(getenv("BENCH_N"));
+    char line[64];
+    snprintf(line, sizeof line, "#beginning Bench %ld\n", n); record(line);
+    for (long i = 0; i < n; ++i) {
+        snprintf(line, sizeof line, "#starting test%ld\n", i); record(line);
+        snprintf(line, sizeof line, "#success test%ld OK\n", i); record(line);
+    }
+    record("#ending Bench\n");
+    return 0;
+}
+"""
+
+# --- building and measuring ---------------------------------------------------------------------
+
+
+def flags(fw):
+    return {
+        "tavo": [f"-I{ROOT}"],
+        EXPLICIT: [f"-I{ROOT}"],
+        "doctest": [],
+        "catch2": [],
+        "gtest": ["-pthread"],
+    }[fw]
+
+
+LIBS = {"tavo": [], "doctest": [], "catch2": [], "gtest": ["-lgtest_main", "-lgtest", "-pthread"]}
+
+
+def run(cmd, **kw):
+    result = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kw)
+    if result.returncode != 0:
+        sys.exit(f"failed: {' '.join(map(str, cmd))}\n{result.stderr.decode(errors='replace')[-3000:]}")
+    return result
+
+
+def timed(cmd, **kw):
+    start = time.perf_counter()
+    run(cmd, **kw)
+    return time.perf_counter() - start
+
+
+def write(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(text)
+    return path
+
+
+def parallel(fn, keys):
+    """fn(key) for every key at once, one process each (the machine has cores to spare for them)."""
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(len(keys), 1)) as pool:
+        return dict(zip(keys, pool.map(fn, keys)))
+
+
+def interleaved(reps, keys, once, together=False):
+    """Runs once(key) for every key, reps times round, and gives the median per key. Compiles run
+    a round's keys side by side (together); run-time measurements run strictly one at a time."""
+    samples = {k: [] for k in keys}
+    for _ in range(reps):
+        results = parallel(once, keys) if together else {k: once(k) for k in keys}
+        for k in keys:
+            samples[k].append(results[k])
+    return {k: statistics.median(v) for k, v in samples.items()}
+
+
+def compile_cost(work, sizes, opts, reps):
+    """(opt, checks) -> fw -> (seconds, object bytes) for one TU of tests x checks."""
+    results = {}
+    kinds = FRAMEWORKS + [EXPLICIT]
+    for opt in opts:
+        for tests, checks in sizes:
+            srcs = {fw: write(work / f"tu_{fw}_{tests}x{checks}.cpp", checks_tu(fw, tests, checks)) for fw in kinds}
+            objs = {fw: work / f"tu_{fw}_{tests}x{checks}{opt}.o" for fw in kinds}
+
+            def once(fw):
+                return timed([CXX, "-std=c++17", opt, *flags(fw), "-c", str(srcs[fw]), "-o", str(objs[fw])])
+
+            secs = interleaved(reps(tests * checks), kinds, once, together=True)
+            results[(opt, tests * checks)] = {fw: (secs[fw], objs[fw].stat().st_size) for fw in kinds}
+            print(f"compile {opt} {tests * checks:>6} checks: " +
+                  ", ".join(f"{fw} {secs[fw]:.2f}s" for fw in kinds), flush=True)
+    return results
+
+
+def clean_build(work, reps):
+    srcs = {fw: write(work / f"three_{fw}.cpp", three_tests(fw)) for fw in FRAMEWORKS}
+
+    def once(fw):
+        exe = work / f"three_{fw}"
+        secs = timed([CXX, "-std=c++17", "-O2", *flags(fw), str(srcs[fw]), "-o", str(exe), *LIBS[fw]])
+        run([str(exe)])  # it must build a program that runs and passes
+        return secs
+
+    return interleaved(reps, FRAMEWORKS, once, together=True)
+
+
+def build(work, name, fw, source, c=False, objects=()):
+    src = write(work / (name + (".c" if c else ".cpp")), source)
+    exe = work / name
+    if c:
+        run(["gcc", "-O2", str(src), "-o", str(exe)])
+    else:
+        run([CXX, "-std=c++17", "-O2", *flags(fw), str(src), *map(str, objects), "-o", str(exe), *LIBS[fw]])
+    return exe
+
+
+def main_object(work, fw):
+    if MAIN_ONLY[fw] is None:
+        return []
+    obj = work / f"main_{fw}.o"
+    if not obj.exists():
+        src = write(work / f"main_{fw}.cpp", MAIN_ONLY[fw])
+        run([CXX, "-std=c++17", "-O2", *flags(fw), "-c", str(src), "-o", str(obj)])
+    return [obj]
+
+
+def run_env(n):
+    return dict(os.environ, BENCH_N=str(n))
+
+
+def check_cost(work, n, reps):
+    """fw -> nanoseconds per passing check, from runs with n checks and with none."""
+    exes = parallel(lambda fw: build(work, f"loop_{fw}", fw, check_loop(fw), objects=main_object(work, fw)),
+                    FRAMEWORKS)
+    keys = [(fw, k) for fw in FRAMEWORKS for k in (0, n)]
+    secs = interleaved(reps, keys, lambda key: timed([str(exes[key[0]])], env=run_env(key[1])))
+    return {fw: max(secs[(fw, n)] - secs[(fw, 0)], 0.0) / n * 1e9 for fw in FRAMEWORKS}
+
+
+def protocol_cost(work, n, reps):
+    """(tavo seconds, floor seconds) for n tests through the IDE listener into a pipe."""
+    exes = {"tavo": build(work, "protocol_tavo", "tavo", PROTOCOL_TAVO),
+            "floor": build(work, "protocol_floor", None, PROTOCOL_FLOOR, c=True)}
+    outputs = {k: run([str(e)], env=run_env(min(n, 1000))).stdout for k, e in exes.items()}
+    if outputs["tavo"] != outputs["floor"]:
+        sys.exit("the floor program does not write the listener's bytes")
+    secs = interleaved(reps, list(exes),
+                       lambda k: timed(["sh", "-c", f'"{exes[k]}" | cat > /dev/null'], env=run_env(n)))
+    return secs["tavo"], secs["floor"]
+
+
+def peak_memory(work, n):
+    """fw -> (peak KiB with n registered tests, bytes per test over none registered)."""
+    exes = parallel(lambda fw: build(work, f"many_{fw}", fw, REGISTER_MANY[fw]), FRAMEWORKS)
+
+    def kib(fw, count):
+        out = run(["/usr/bin/time", "-f", "%M", str(exes[fw])], env=run_env(count)).stderr.decode().split()
+        return int(out[-1])
+
+    results = {}
+    for fw in FRAMEWORKS:
+        full, empty = kib(fw, n), kib(fw, 0)
+        results[fw] = (full, (full - empty) * 1024 / n)
+    return results
+
+
+# --- report -------------------------------------------------------------------------------------
+
+
+def ratio(x, base):
+    return f"{x / base:.1f}×" if base > 0 else "-"
+
+
+def plot(work, compile_results, sizes, opts, png):
+    data = work / "compile.dat"
+    with data.open("w") as f:
+        for opt in opts:
+            for checks in sizes:
+                row = compile_results[(opt, checks)]
+                f.write(f"{checks} " + " ".join(f"{row[fw][0]:.4f}" for fw in FRAMEWORKS + [EXPLICIT]) + "\n")
+            f.write("\n\n")
+    script = [
+        "set terminal pngcairo size 1100,460 font ',10'" if png else "set terminal dumb",
+        f"set output '{png}'" if png else "",
+        "set multiplot layout 1,2",
+        "set logscale xy", "set grid", "set key top left",
+        "set xlabel 'passing checks in one translation unit'", "set ylabel 'compile time (s)'",
+    ]
+    for i, opt in enumerate(opts):
+        script.append(f"set title 'compile time at {opt}'")
+        script.append("plot " + ", ".join(
+            f"'{data}' index {i} using 1:{j + 2} with linespoints title '{fw}'"
+            for j, fw in enumerate(FRAMEWORKS + [EXPLICIT])))
+    script.append("unset multiplot")
+    run(["gnuplot"], input="\n".join(script).encode())
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--smoke", action="store_true", help="smallest sizes, once each, nothing in docs/")
+    args = parser.parse_args()
+
+    if args.smoke:
+        work = ROOT / "build" / "bench-smoke"
+        sizes, opts = [(10, 10)], ["-O0"]
+        reps, loop_n, proto_n, many_n, build_reps, report = (lambda c: 1), 10**4, 10**3, 10**3, 1, work / "benchmarks.md"
+    else:
+        work = ROOT / "build" / "bench"
+        sizes, opts = [(10, 10), (100, 10), (200, 10), (1000, 10)], ["-O0", "-O2"]
+        reps, loop_n, proto_n, many_n, build_reps = (lambda c: 3 if c >= 10000 else 5), 10**7, 10**5, 10**6, 3
+        report = ROOT / "docs" / "benchmarks.md"
+    if work.exists():
+        shutil.rmtree(work)
+    work.mkdir(parents=True)
+
+    compiler = run([CXX, "--version"]).stdout.decode().splitlines()[0]
+    compile_results = compile_cost(work, sizes, opts, reps)
+    builds = clean_build(work, build_reps)
+    print("clean build:", builds, flush=True)
+    per_check = check_cost(work, loop_n, build_reps)
+    print("ns per check:", per_check, flush=True)
+    tavo_proto, floor_proto = protocol_cost(work, proto_n, build_reps)
+    print(f"protocol: tavo {tavo_proto:.3f}s floor {floor_proto:.3f}s", flush=True)
+    memory = peak_memory(work, many_n)
+    print("memory:", memory, flush=True)
+
+    png = report.parent / "benchmarks.png"
+    plot(work, compile_results, [t * c for t, c in sizes], opts, png)
+
+    checks_list = [t * c for t, c in sizes]
+    lines = [
+        "# Benchmarks",
+        "",
+        f"Written by `bench/compare.sh` on {time.strftime('%Y-%m-%d')}: {compiler}, {os.cpu_count()} cores. "
+        "Each figure is the median of interleaved runs; ratios are to tavo (higher is slower than tavo). "
+        "Suites are generated: each test holds a `volatile int` and checks it with the framework's "
+        "usual check (`TAVO_CHECK(a == b)`, `CHECK(a == b)`, `EXPECT_EQ(a, b)`).",
+        "",
+        "## Compile time and object size of one translation unit",
+        "",
+        "Tests of ten passing checks each; the translation unit holds the tests only, registered the "
+        "framework's usual way (`TAVO_TEST`, `TEST_CASE`, `TEST`); `main` is elsewhere. "
+        f"`{EXPLICIT}` is the same tests as plain functions appended with `push_back(TAVO(fn))` in the "
+        "unit, under the umbrella header.",
+        "",
+        "| flags | checks | " + " | ".join(f"{fw} (s)" for fw in FRAMEWORKS + [EXPLICIT]) + " | " +
+        " | ".join(f"{fw} / tavo" for fw in FRAMEWORKS[1:]) + " | " + " | ".join(f"{fw} object (KiB)" for fw in FRAMEWORKS) + " |",
+        "| --- | ---: |" + " ---: |" * (3 * len(FRAMEWORKS)),
+    ]
+    for opt in opts:
+        for checks in checks_list:
+            row = compile_results[(opt, checks)]
+            lines.append(f"| {opt} | {checks} | " + " | ".join(f"{row[fw][0]:.2f}" for fw in FRAMEWORKS + [EXPLICIT]) + " | " +
+                         " | ".join(ratio(row[fw][0], row["tavo"][0]) for fw in FRAMEWORKS[1:]) + " | " +
+                         " | ".join(f"{row[fw][1] / 1024:.0f}" for fw in FRAMEWORKS) + " |")
+    lines += [
+        "",
+        f"![compile time against size]({png.name})",
+        "",
+        "## Clean build of a three-test program",
+        "",
+        "Compile and link at -O2 of one source with three tests, the runner and `main` (GoogleTest links "
+        "Debian's prebuilt `gtest_main`).",
+        "",
+        "| " + " | ".join(FRAMEWORKS) + " |",
+        "|" + " ---: |" * len(FRAMEWORKS),
+        "| " + " | ".join(f"{builds[fw]:.2f} s ({ratio(builds[fw], builds['tavo'])})" for fw in FRAMEWORKS) + " |",
+        "",
+        "## Run time",
+        "",
+        f"Per passing check: {loop_n:,} checks in a loop inside one test, at -O2, less a run with none.",
+        "",
+        "| " + " | ".join(FRAMEWORKS) + " |",
+        "|" + " ---: |" * len(FRAMEWORKS),
+        "| " + " | ".join(f"{per_check[fw]:.2f} ns ({ratio(per_check[fw], per_check['tavo'])})" for fw in FRAMEWORKS) + " |",
+        "",
+        f"Per test through the IDE listener: {proto_n:,} passing tests, standard output a pipe, against a C "
+        "program that writes the same bytes in the same number of write calls.",
+        "",
+        "| tavo | floor | tavo / floor | per test, tavo |",
+        "| ---: | ---: | ---: | ---: |",
+        f"| {tavo_proto:.3f} s | {floor_proto:.3f} s | {tavo_proto / floor_proto:.2f}× | {tavo_proto / proto_n * 1e6:.2f} µs |",
+        "",
+        "## Memory",
+        "",
+        f"Peak resident memory with {many_n:,} tests registered at run time (each framework's own "
+        "registration call), and the growth per test over a run that registers none.",
+        "",
+        "| " + " | ".join(FRAMEWORKS) + " |",
+        "|" + " ---: |" * len(FRAMEWORKS),
+        "| " + " | ".join(f"{memory[fw][0] / 1024:.1f} MiB, {memory[fw][1]:.0f} B/test" for fw in FRAMEWORKS) + " |",
+        "",
+    ]
+    if not args.smoke:
+        two_k = {opt: compile_results[(opt, 2000)] for opt in opts}
+        goals = [
+            (f"2,000-check unit compiles in at most 1/4 of doctest's time at {opt}",
+             two_k[opt]["tavo"][0] * 4 <= two_k[opt]["doctest"][0],
+             f"{two_k[opt]['doctest'][0] / two_k[opt]['tavo'][0]:.1f}× faster") for opt in opts
+        ] + [
+            ("a passing check costs at most 1/10 of doctest's", per_check["tavo"] * 10 <= per_check["doctest"],
+             f"{per_check['doctest'] / max(per_check['tavo'], 1e-9):.0f}× cheaper"),
+            ("the protocol runs within 1.15× of the floor", tavo_proto <= 1.15 * floor_proto,
+             f"{tavo_proto / floor_proto:.2f}×"),
+        ]
+        lines += ["## Goals", "", "| goal | measured | met |", "| --- | --- | --- |"]
+        lines += [f"| {g} | {m} | {'yes' if ok else 'NO'} |" for g, ok, m in goals]
+        lines.append("")
+    write(report, "\n".join(lines))
+    print(f"wrote {report}")
+
+
+if __name__ == "__main__":
+    main()
