@@ -115,19 +115,22 @@ MAIN_ONLY = {
 }
 
 
-REGISTER_MANY = {
-    "tavo": """#include <cstdlib>
+# BENCH_N empty tests named test0, test1, ... in a suite `s`, the way a generated suite is built.
+TAVO_MANY = """#include <cstdlib>
 #include <string>
+#include <tavo/ide_listener.hpp>
 #include <tavo/tavo.hpp>
+#include <tavo/tavo_runner.hpp>
 void empty() {}
 int main() {
     long const n = std::atol(std::getenv("BENCH_N"));
     tavo::suite s;
     for (long i = 0; i < n; ++i)
         s.push_back(tavo::test(&empty, "test" + std::to_string(i)));
-    return s.size() == static_cast<unsigned long>(n) ? 0 : 1;
-}
-""",
+"""
+
+REGISTER_MANY = {
+    "tavo": TAVO_MANY + "    return s.size() == static_cast<unsigned long>(n) ? 0 : 1;\n}\n",
     # doctest keeps the name as a pointer, so the names live in one buffer of their own.
     "doctest": """#define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
@@ -176,18 +179,7 @@ int main() {
 """,
 }
 
-PROTOCOL_TAVO = """#include <cstdlib>
-#include <string>
-#include <tavo/ide_listener.hpp>
-#include <tavo/tavo.hpp>
-#include <tavo/tavo_runner.hpp>
-void empty() {}
-int main() {
-    long const n = std::atol(std::getenv("BENCH_N"));
-    tavo::suite s;
-    for (long i = 0; i < n; ++i)
-        s.push_back(tavo::test(&empty, "test" + std::to_string(i)));
-    tavo::ide_listener lis;
+PROTOCOL_TAVO = TAVO_MANY + """    tavo::ide_listener lis;
     tavo::makeRunner(lis)(s, "Bench");
     return 0;
 }

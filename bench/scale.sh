@@ -12,7 +12,7 @@ smoke=0
 if [[ ${1:-} == --smoke ]]; then
   sizes_passing=(1000 4000 8000) sizes_mixed=(1000 4000 8000) out=build/scale-smoke.md smoke=1
 fi
-[[ -x /usr/bin/time ]] || { echo "needs GNU time: apt-get install time" >&2; exit 1; }
+./dev deps time cmake ninja-build g++ libboost-dev
 cmake --preset default >/dev/null
 cmake --build --preset default --target scale >/dev/null
 program=build/default/bench/scale
