@@ -420,7 +420,8 @@ def main():
         f"Written by `bench/compare.sh` on {time.strftime('%Y-%m-%d')}: {compiler}, {os.cpu_count()} cores. "
         "Each figure is the median of interleaved runs; ratios are to tavo (higher is slower than tavo). "
         "Suites are generated: each test holds a `volatile int` and checks it with the framework's "
-        "usual check (`TAVO_CHECK(a == b)`, `CHECK(a == b)`, `EXPECT_EQ(a, b)`).",
+        "usual check (`TAVO_CHECK(a == b)`, `CHECK(a == b)`, `EXPECT_EQ(a, b)`). The compiles of one "
+        "round run side by side, one process each; run-time measurements run one at a time.",
         "",
         "## Compile time and object size of one translation unit",
         "",
@@ -461,7 +462,8 @@ def main():
         "| " + " | ".join(f"{per_check[fw]:.2f} ns ({ratio(per_check[fw], per_check['tavo'])})" for fw in FRAMEWORKS) + " |",
         "",
         f"Per test through the IDE listener: {proto_n:,} passing tests, standard output a pipe, against a C "
-        "program that writes the same bytes in the same number of write calls.",
+        "program that writes the same bytes in the same number of write calls (both make four per test: "
+        "a line end and a record line per record, each flushed).",
         "",
         "| tavo | floor | tavo / floor | per test, tavo |",
         "| ---: | ---: | ---: | ---: |",
