@@ -353,6 +353,12 @@ def peak_memory(work, n):
 # --- report -------------------------------------------------------------------------------------
 
 
+def framework_table(cell):
+    """A one-row table with a column per framework; cell(fw) gives each entry."""
+    return ["| " + " | ".join(FRAMEWORKS) + " |", "|" + " ---: |" * len(FRAMEWORKS),
+            "| " + " | ".join(cell(fw) for fw in FRAMEWORKS) + " |"]
+
+
 def ratio(x, base):
     return f"{x / base:.1f}×" if base > 0 else "-"
 
@@ -449,17 +455,13 @@ def main():
         "Compile and link at -O2 of one source with three tests, the runner and `main` (GoogleTest links "
         "Debian's prebuilt `gtest_main`).",
         "",
-        "| " + " | ".join(FRAMEWORKS) + " |",
-        "|" + " ---: |" * len(FRAMEWORKS),
-        "| " + " | ".join(f"{builds[fw]:.2f} s ({ratio(builds[fw], builds['tavo'])})" for fw in FRAMEWORKS) + " |",
+        *framework_table(lambda fw: f"{builds[fw]:.2f} s ({ratio(builds[fw], builds['tavo'])})"),
         "",
         "## Run time",
         "",
         f"Per passing check: {loop_n:,} checks in a loop inside one test, at -O2, less a run with none.",
         "",
-        "| " + " | ".join(FRAMEWORKS) + " |",
-        "|" + " ---: |" * len(FRAMEWORKS),
-        "| " + " | ".join(f"{per_check[fw]:.2f} ns ({ratio(per_check[fw], per_check['tavo'])})" for fw in FRAMEWORKS) + " |",
+        *framework_table(lambda fw: f"{per_check[fw]:.2f} ns ({ratio(per_check[fw], per_check['tavo'])})"),
         "",
         f"Per test through the IDE listener: {proto_n:,} passing tests, standard output a pipe, against a C "
         "program that writes the same bytes in the same number of write calls (both make four per test: "
@@ -474,9 +476,7 @@ def main():
         f"Peak resident memory with {many_n:,} tests registered at run time (each framework's own "
         "registration call), and the growth per test over a run that registers none.",
         "",
-        "| " + " | ".join(FRAMEWORKS) + " |",
-        "|" + " ---: |" * len(FRAMEWORKS),
-        "| " + " | ".join(f"{memory[fw][0] / 1024:.1f} MiB, {memory[fw][1]:.0f} B/test" for fw in FRAMEWORKS) + " |",
+        *framework_table(lambda fw: f"{memory[fw][0] / 1024:.1f} MiB, {memory[fw][1]:.0f} B/test"),
         "",
     ]
     if not args.smoke:
