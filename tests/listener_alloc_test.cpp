@@ -9,7 +9,7 @@
 #include <tavo/ide_listener.hpp>
 #include <tavo/tavo.hpp>
 
-#include "new_counter.hpp"
+#include "failing_new.hpp"
 
 namespace {
 

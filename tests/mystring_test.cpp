@@ -6,7 +6,7 @@
 
 #include <MyString.hpp>
 
-#include "array_new_counter.hpp"
+#include "failing_new.hpp"
 
 namespace {
 
