@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "tavo_failed_checks.hpp"
+
 #if defined(__GNUC__) || defined(__clang__)
 #define TAVO_NOINLINE __attribute__((noinline))
 #define TAVO_COLD __attribute__((noinline, cold))
@@ -37,8 +39,11 @@ public:
 namespace detail {
 
 // Kept out of line so that each check costs its caller only a test and a call on the cold path.
+// The failure is written down before it is thrown, so code that catches the throw cannot make the
+// test pass.
 [[noreturn]] TAVO_COLD inline void check_failed(char const* text, char const* file, int line)
 {
+    failed_checks::add(text, file, line);
     throw test_failure(std::string(text), file, line);
 }
 
@@ -47,11 +52,13 @@ namespace detail {
 
 // `if (c) {} else` rather than `if (!(c))`: the condition is converted to bool exactly as an `if`
 // would, so types with an explicit operator bool or an overloaded `!` behave as users expect.
-#define TAVO_CHECK(cond)                                                                                               \
+// Variadic so that a condition with commas outside parentheses (template arguments, braced lists)
+// needs no extra pair of them; the reason is still the condition as written.
+#define TAVO_CHECK(...)                                                                                                \
     do {                                                                                                               \
-        if (cond) {                                                                                                    \
+        if (__VA_ARGS__) {                                                                                             \
         } else                                                                                                         \
-            ::tavo::detail::check_failed(#cond, __FILE__, __LINE__);                                                   \
+            ::tavo::detail::check_failed(#__VA_ARGS__, __FILE__, __LINE__);                                            \
     } while (false)
 
 #endif

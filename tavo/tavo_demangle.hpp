@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include <cxxabi.h>
 
@@ -157,6 +158,18 @@ inline std::string demangle(char const* name)
     return result;
 }
 
+namespace detail {
+
+// Type names come from the compiler, not from a test, so they need none of the guard above.
+inline std::string type_name(std::type_info const& t)
+{
+    char* out = abi::__cxa_demangle(t.name(), nullptr, nullptr, nullptr);
+    std::string result(out != nullptr ? out : t.name());
+    std::free(out);
+    return result;
+}
+
+} // namespace detail
 } // namespace tavo
 
 #endif

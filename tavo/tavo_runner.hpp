@@ -7,9 +7,38 @@
 
 #include "tavo_base.hpp"
 #include "tavo_demangle.hpp"
+#include "tavo_failed_checks.hpp"
+#include "tavo_listener.hpp"
 #include "tavo_suite.hpp"
 
 namespace tavo {
+namespace detail {
+
+// One failure standing for all of a test's failed checks: the first one's site, every reason.
+inline test_failure all_of(failed_checks::snapshot const& failed)
+{
+    if (failed.kept.empty())
+        return test_failure(failed_checks::joined(failed, false), "", 0);
+    failed_check const& first = failed.kept.front();
+    return test_failure(failed_checks::joined(failed, false), first.filename.c_str(), first.lineno);
+}
+
+// The checks that failed while a test ran, with the failure that ended it. A check recorded that
+// failure just before throwing it; one thrown by hand was not recorded and comes last.
+inline failed_checks::snapshot ended_by(test_failure const& e)
+{
+    failed_checks::snapshot failed = failed_checks::take();
+    bool const recorded = !failed.kept.empty() && failed.kept.back().lineno == e.lineno &&
+                          failed.kept.back().reason == e.reason && failed.kept.back().filename == e.filename;
+    if (!recorded) {
+        ++failed.total;
+        if (failed.kept.size() < failed_checks::kept_max)
+            failed.kept.push_back(failed_check{e.reason, e.filename, e.lineno});
+    }
+    return failed;
+}
+
+} // namespace detail
 
 // The runner is its own listener: events go to the inherited operations, bound at compile time,
 // so a listener costs no virtual call and may hold whatever state it likes in this copy.
@@ -35,25 +64,49 @@ public:
 
 private:
     // Nothing a test throws gets past this: whatever it is ends as one report and a false result.
+    // A test fails when a check failed while it ran, even if the test caught what the check threw
+    // or the check was a soft one; all its failed checks then go into its one failure record.
     bool runit(test const& t)
     {
         try {
+            failed_checks::clear();
             this->start(t);
             t();
-            this->success(t, "OK");
-            return true;
+            failed_checks::snapshot const failed = failed_checks::take();
+            if (failed.total == 0) {
+                this->success(t, "OK");
+                return true;
+            }
+            this->failure(t, detail::all_of(failed));
         } catch (test_failure const& e) {
-            this->failure(t, e);
+            failed_checks::snapshot const failed = detail::ended_by(e);
+            if (failed.total <= 1)
+                this->failure(t, e);
+            else
+                this->failure(t, detail::all_of(failed));
         } catch (std::exception const& e) {
-            this->error(t, demangle(e.what()).c_str());
+            report_error(t, demangle(e.what()).c_str());
         } catch (std::string& e) {
-            this->error(t, e.c_str());
+            report_error(t, e.c_str());
         } catch (char const*& e) {
-            this->error(t, e);
+            report_error(t, e);
         } catch (...) {
-            this->error(t, "unknown exception thrown");
+            report_error(t, "unknown exception thrown");
         }
         return false;
+    }
+
+    // An error is what ended the test; the checks that failed before it are told after it.
+    void report_error(test const& t, char const* what)
+    {
+        failed_checks::snapshot const failed = failed_checks::take();
+        if (failed.total == 0) {
+            this->error(t, what);
+            return;
+        }
+        std::string const text =
+            std::string(detail::printable(what)) + " | after failed checks: " + failed_checks::joined(failed, true);
+        this->error(t, text.c_str());
     }
 };
 
