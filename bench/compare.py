@@ -3,7 +3,8 @@ docs/benchmarks.md with a plot. Run through bench/compare.sh, which installs wha
 
 Every measurement runs the frameworks interleaved (one of each, then again), takes the median of
 the repetitions and states each peer as a ratio to tavo. With --smoke only the smallest sizes run
-once each, into build/bench-smoke, to show that the script still works."""
+once each, into build/bench-smoke, to show that the script still works. With --only values only the
+value checks run, and their section and goal rows replace the old ones in docs/benchmarks.md."""
 
 import argparse
 import concurrent.futures
@@ -20,6 +21,9 @@ FRAMEWORKS = ["tavo", "doctest", "catch2", "gtest"]
 # Compile cost only: tavo's tests written as plain functions and appended with push_back(TAVO(fn)),
 # under the umbrella header, the form the IDE program uses.
 EXPLICIT = "tavo-explicit"
+# Value checks only: tavo's soft check of two values, beside the fatal one that "tavo" writes there,
+# so that recording a failure and going on is costed apart from throwing.
+EXPECT = "tavo-expect"
 CXX = os.environ.get("CXX", "g++")
 
 # --- generated sources --------------------------------------------------------------------------
@@ -27,38 +31,52 @@ CXX = os.environ.get("CXX", "g++")
 HEADERS = {
     "tavo": "#include <tavo/tavo_registry.hpp>\n",
     EXPLICIT: "#include <tavo/tavo.hpp>\n",
+    EXPECT: "#include <tavo/tavo_registry.hpp>\n",
     "doctest": "#include <doctest/doctest.h>\n",
     "catch2": "#include <catch2/catch.hpp>\n",
     "gtest": "#include <gtest/gtest.h>\n",
 }
 
 
-def check(fw, lhs, rhs):
-    if fw in ("tavo", EXPLICIT):
-        return f"TAVO_CHECK({lhs} == {rhs});"
-    if fw == "gtest":
-        return f"EXPECT_EQ({lhs}, {rhs});"
-    return f"CHECK({lhs} == {rhs});"
+# How each kind checks that `actual` equals `expected`, by form: "truth" is each framework's usual
+# check, "value" its check of two values (Catch2 has none, so it keeps CHECK(a == b) there).
+CHECKS = {
+    "truth": {"tavo": "TAVO_CHECK({a} == {e});", EXPLICIT: "TAVO_CHECK({a} == {e});", "doctest": "CHECK({a} == {e});",
+              "catch2": "CHECK({a} == {e});", "gtest": "EXPECT_EQ({a}, {e});"},
+    "value": {"tavo": "TAVO_CHECK_EQUAL({e}, {a});", EXPECT: "TAVO_EXPECT_EQUAL({e}, {a});",
+              "doctest": "CHECK_EQ({a}, {e});", "catch2": "CHECK({a} == {e});", "gtest": "EXPECT_EQ({a}, {e});"},
+}
+
+
+def check(fw, actual, expected, form="truth"):
+    return CHECKS[form][fw].format(a=actual, e=expected)
+
+
+def header(fw, form):
+    # tavo's value checks live in a header of their own, so the truth form is measured without it.
+    extra = "#include <tavo/tavo_checks.hpp>\n" if form == "value" and fw in ("tavo", EXPECT) else ""
+    return HEADERS[fw] + extra
 
 
 def test_open(fw, name):
     return {
         "tavo": f"TAVO_TEST({name})",
         EXPLICIT: f"void {name}()",
+        EXPECT: f"TAVO_TEST({name})",
         "doctest": f'TEST_CASE("{name}")',
         "catch2": f'TEST_CASE("{name}")',
         "gtest": f"TEST(Bench, {name})",
     }[fw]
 
 
-def checks_tu(fw, tests, checks):
+def checks_tu(fw, tests, checks, form="truth"):
     """One translation unit of `tests` tests with `checks` passing checks each; no main."""
-    out = [HEADERS[fw]]
+    out = [header(fw, form)]
     for t in range(tests):
         out.append(test_open(fw, f"t{t}") + " {")
         out.append(f"    volatile int v = {t};")
         for c in range(checks):
-            out.append("    " + check(fw, f"v + {c}", t + c))
+            out.append("    " + check(fw, f"v + {c}", t + c, form))
         out.append("}")
     if fw == EXPLICIT:
         out.append("void register_all(tavo::suite& s) {")
@@ -98,17 +116,18 @@ def three_tests(fw):
     return program(fw, [(f"t{i}", "    volatile int v = 1;\n    " + check(fw, "v", 1)) for i in range(3)])
 
 
-def check_loop(fw):
+def check_loop(fw, form="truth"):
     """One test running BENCH_N passing checks, without main; N comes from the environment so
     nothing folds."""
-    return (HEADERS[fw] + "#include <cstdlib>\n" + test_open(fw, "loop") + " {\n"
+    return (header(fw, form) + "#include <cstdlib>\n" + test_open(fw, "loop") + " {\n"
             "    static volatile int v = 1;\n    long const n = std::atol(std::getenv(\"BENCH_N\"));\n"
-            "    for (long i = 0; i < n; ++i) {\n        " + check(fw, "v", 1) + "\n    }\n}\n")
+            "    for (long i = 0; i < n; ++i) {\n        " + check(fw, "v", 1, form) + "\n    }\n}\n")
 
 
 # Each framework's main on its own, compiled once and linked to the programs that need one.
 MAIN_ONLY = {
     "tavo": TAVO_MAIN,
+    EXPECT: TAVO_MAIN,
     "doctest": "#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN\n#include <doctest/doctest.h>\n",
     "catch2": "#define CATCH_CONFIG_MAIN\n#include <catch2/catch.hpp>\n",
     "gtest": None,  # Debian's prebuilt gtest_main
@@ -214,13 +233,14 @@ def flags(fw):
     return {
         "tavo": [f"-I{ROOT}"],
         EXPLICIT: [f"-I{ROOT}"],
+        EXPECT: [f"-I{ROOT}"],
         "doctest": [],
         "catch2": [],
         "gtest": ["-pthread"],
     }[fw]
 
 
-LIBS = {"tavo": [], "doctest": [], "catch2": [], "gtest": ["-lgtest_main", "-lgtest", "-pthread"]}
+LIBS = {"tavo": [], EXPECT: [], "doctest": [], "catch2": [], "gtest": ["-lgtest_main", "-lgtest", "-pthread"]}
 
 
 def run(cmd, **kw):
@@ -259,21 +279,21 @@ def interleaved(reps, keys, once, together=False):
     return {k: statistics.median(v) for k, v in samples.items()}
 
 
-def compile_cost(work, sizes, opts, reps):
+def compile_cost(work, sizes, opts, reps, kinds=FRAMEWORKS + [EXPLICIT], form="truth"):
     """(opt, checks) -> fw -> (seconds, object bytes) for one TU of tests x checks."""
     results = {}
-    kinds = FRAMEWORKS + [EXPLICIT]
     for opt in opts:
         for tests, checks in sizes:
-            srcs = {fw: write(work / f"tu_{fw}_{tests}x{checks}.cpp", checks_tu(fw, tests, checks)) for fw in kinds}
-            objs = {fw: work / f"tu_{fw}_{tests}x{checks}{opt}.o" for fw in kinds}
+            name = f"tu_{form}_{{}}_{tests}x{checks}"
+            srcs = {fw: write(work / (name.format(fw) + ".cpp"), checks_tu(fw, tests, checks, form)) for fw in kinds}
+            objs = {fw: work / (name.format(fw) + f"{opt}.o") for fw in kinds}
 
             def once(fw):
                 return timed([CXX, "-std=c++17", opt, *flags(fw), "-c", str(srcs[fw]), "-o", str(objs[fw])])
 
             secs = interleaved(reps(tests * checks), kinds, once, together=True)
             results[(opt, tests * checks)] = {fw: (secs[fw], objs[fw].stat().st_size) for fw in kinds}
-            print(f"compile {opt} {tests * checks:>6} checks: " +
+            print(f"compile {form} {opt} {tests * checks:>6} checks: " +
                   ", ".join(f"{fw} {secs[fw]:.2f}s" for fw in kinds), flush=True)
     return results
 
@@ -314,13 +334,13 @@ def run_env(n):
     return dict(os.environ, BENCH_N=str(n))
 
 
-def check_cost(work, n, reps):
+def check_cost(work, n, reps, kinds=FRAMEWORKS, form="truth"):
     """fw -> nanoseconds per passing check, from runs with n checks and with none."""
-    exes = parallel(lambda fw: build(work, f"loop_{fw}", fw, check_loop(fw), objects=main_object(work, fw)),
-                    FRAMEWORKS)
-    keys = [(fw, k) for fw in FRAMEWORKS for k in (0, n)]
+    exes = parallel(lambda fw: build(work, f"loop_{form}_{fw}", fw, check_loop(fw, form),
+                                     objects=main_object(work, fw)), kinds)
+    keys = [(fw, k) for fw in kinds for k in (0, n)]
     secs = interleaved(reps, keys, lambda key: timed([str(exes[key[0]])], env=run_env(key[1])))
-    return {fw: max(secs[(fw, n)] - secs[(fw, 0)], 0.0) / n * 1e9 for fw in FRAMEWORKS}
+    return {fw: max(secs[(fw, n)] - secs[(fw, 0)], 0.0) / n * 1e9 for fw in kinds}
 
 
 def protocol_cost(work, n, reps):
@@ -350,17 +370,105 @@ def peak_memory(work, n):
     return results
 
 
+VALUE_KINDS = ["tavo", EXPECT, "doctest", "catch2", "gtest"]
+VALUE_LOOP_KINDS = ["tavo", EXPECT, "doctest", "gtest"]
+
+
+def value_checks(work, size, opts, reps, n, runs, compiler):
+    """The "## Value checks" section for one unit of tests x checks and a loop of n checks, and its
+    goals."""
+    tests, checks = size
+    compiled = compile_cost(work, [size], opts, reps, VALUE_KINDS, "value")
+    per_check = check_cost(work, n, runs, VALUE_LOOP_KINDS, "value")
+    print("ns per value check:", per_check, flush=True)
+    lines = [
+        "## Value checks",
+        "",
+        f"Measured on {time.strftime('%Y-%m-%d')}: {compiler}. The unit of the compile-time table at "
+        f"{tests * checks:,} checks ({tests} tests of {checks}), each check written as a check of two "
+        "values: `TAVO_CHECK_EQUAL(t + c, v + c)` (it throws on failure) for tavo, `TAVO_EXPECT_EQUAL` "
+        f"(it records the failure and the test goes on) for `{EXPECT}`, `CHECK_EQ(v + c, t + c)` for "
+        "doctest, `EXPECT_EQ` for GoogleTest and `CHECK(v + c == t + c)` for Catch2, which has no check "
+        "of two values.",
+        "",
+        *compile_table(compiled, VALUE_KINDS, VALUE_KINDS),
+        "",
+        f"Per passing check: {n:,} checks of `static volatile int v = 1` against 1 (`TAVO_CHECK_EQUAL(1, v)`, "
+        "`TAVO_EXPECT_EQUAL(1, v)`, `CHECK_EQ(v, 1)`, `EXPECT_EQ(v, 1)`) in a loop inside one test, at -O2, "
+        "less a run with none.",
+        "",
+        *framework_table(lambda fw: f"{per_check[fw]:.2f} ns ({ratio(per_check[fw], per_check['tavo'])})",
+                         VALUE_LOOP_KINDS),
+        "",
+    ]
+    goals = [
+        (f"{tests * checks:,} value checks (TAVO_CHECK_EQUAL) compile in at most 1/4 of doctest's CHECK_EQ "
+         f"time at {opt}", row["tavo"][0] * 4 <= row["doctest"][0],
+         f"{row['doctest'][0] / row['tavo'][0]:.1f}× faster")
+        for (opt, _), row in compiled.items()
+    ] + [
+        (f"a passing {macro} costs at most 2 ns at -O2", per_check[fw] <= 2.0, f"{per_check[fw]:.2f} ns")
+        for fw, macro in (("tavo", "TAVO_CHECK_EQUAL"), (EXPECT, "TAVO_EXPECT_EQUAL"))
+    ]
+    return lines, goals
+
+
 # --- report -------------------------------------------------------------------------------------
 
 
-def framework_table(cell):
+def framework_table(cell, kinds=FRAMEWORKS):
     """A one-row table with a column per framework; cell(fw) gives each entry."""
-    return ["| " + " | ".join(FRAMEWORKS) + " |", "|" + " ---: |" * len(FRAMEWORKS),
-            "| " + " | ".join(cell(fw) for fw in FRAMEWORKS) + " |"]
+    return ["| " + " | ".join(kinds) + " |", "|" + " ---: |" * len(kinds),
+            "| " + " | ".join(cell(fw) for fw in kinds) + " |"]
 
 
 def ratio(x, base):
     return f"{x / base:.1f}×" if base > 0 else "-"
+
+
+def compile_table(results, kinds, objects):
+    """A row per (flags, checks) of compile_cost: every kind's seconds, each peer as a ratio to tavo,
+    and the objects' sizes."""
+    peers = FRAMEWORKS[1:]
+    lines = ["| flags | checks | " + " | ".join(f"{k} (s)" for k in kinds) + " | " +
+             " | ".join(f"{fw} / tavo" for fw in peers) + " | " + " | ".join(f"{k} object (KiB)" for k in objects) + " |",
+             "| --- | ---: |" + " ---: |" * (len(kinds) + len(peers) + len(objects))]
+    for (opt, checks), row in results.items():
+        lines.append(f"| {opt} | {checks} | " + " | ".join(f"{row[k][0]:.2f}" for k in kinds) + " | " +
+                     " | ".join(ratio(row[fw][0], row["tavo"][0]) for fw in peers) + " | " +
+                     " | ".join(f"{row[k][1] / 1024:.0f}" for k in objects) + " |")
+    return lines
+
+
+def goal_row(goal):
+    text, ok, measured = goal
+    return f"| {text} | {measured} | {'yes' if ok else 'NO'} |"
+
+
+def goals_table(goals):
+    return ["## Goals", "", "| goal | measured | met |", "| --- | --- | --- |", *map(goal_row, goals), ""]
+
+
+def splice(text, section, goals):
+    """The document `text` with its "## Value checks" section and those goals' rows replaced by
+    these (the section goes before "## Goals", the rows at the end of its table); all else kept."""
+    lines = text.rstrip("\n").split("\n") + [""]
+    heading = section[0]
+    if heading in lines:
+        start = lines.index(heading)
+        end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("## ")), len(lines))
+        del lines[start:end]
+    if "## Goals" not in lines:
+        lines += goals_table([])
+    at = lines.index("## Goals")
+    lines[at:at] = section
+    texts = {g[0] for g in goals}
+    lines = [line for line in lines if not (line.startswith("| ") and line[2:].split(" | ")[0] in texts)]
+    end = lines.index("## Goals") + 2
+    while end < len(lines) and lines[end].startswith("|"):
+        end += 1
+    lines[end:end] = map(goal_row, goals)
+    return "\n".join(lines).rstrip("\n") + "\n"
 
 
 def plot(work, compile_results, sizes, opts, png):
@@ -390,15 +498,17 @@ def plot(work, compile_results, sizes, opts, png):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--smoke", action="store_true", help="smallest sizes, once each, nothing in docs/")
+    parser.add_argument("--only", choices=["values"],
+                        help="only this section, spliced into docs/benchmarks.md (with --smoke, into a copy)")
     args = parser.parse_args()
 
     if args.smoke:
         work = ROOT / "build" / "bench-smoke"
-        sizes, opts = [(10, 10)], ["-O0"]
+        sizes, opts, value_size = [(10, 10)], ["-O0"], (10, 10)
         reps, loop_n, proto_n, many_n, build_reps, report = (lambda c: 1), 10**4, 10**3, 10**3, 1, work / "benchmarks.md"
     else:
         work = ROOT / "build" / "bench"
-        sizes, opts = [(10, 10), (100, 10), (200, 10), (1000, 10)], ["-O0", "-O2"]
+        sizes, opts, value_size = [(10, 10), (100, 10), (200, 10), (1000, 10)], ["-O0", "-O2"], (200, 10)
         reps, loop_n, proto_n, many_n, build_reps = (lambda c: 3 if c >= 10000 else 5), 10**7, 10**5, 10**6, 3
         report = ROOT / "docs" / "benchmarks.md"
     if work.exists():
@@ -406,6 +516,13 @@ def main():
     work.mkdir(parents=True)
 
     compiler = run([CXX, "--version"]).stdout.decode().splitlines()[0]
+    values, value_goals = value_checks(work, value_size, opts, reps, loop_n, build_reps, compiler)
+    if args.only:
+        # The rest of the document stays as the last full run left it; smoke figures judge nothing.
+        spliced = splice((ROOT / "docs" / "benchmarks.md").read_text(), values, [] if args.smoke else value_goals)
+        write(report, spliced)
+        print(f"wrote {report}")
+        return
     compile_results = compile_cost(work, sizes, opts, reps)
     builds = clean_build(work, build_reps)
     print("clean build:", builds, flush=True)
@@ -419,7 +536,6 @@ def main():
     png = report.parent / "benchmarks.png"
     plot(work, compile_results, [t * c for t, c in sizes], opts, png)
 
-    checks_list = [t * c for t, c in sizes]
     lines = [
         "# Benchmarks",
         "",
@@ -436,17 +552,7 @@ def main():
         f"`{EXPLICIT}` is the same tests as plain functions appended with `push_back(TAVO(fn))` in the "
         "unit, under the umbrella header.",
         "",
-        "| flags | checks | " + " | ".join(f"{fw} (s)" for fw in FRAMEWORKS + [EXPLICIT]) + " | " +
-        " | ".join(f"{fw} / tavo" for fw in FRAMEWORKS[1:]) + " | " + " | ".join(f"{fw} object (KiB)" for fw in FRAMEWORKS) + " |",
-        "| --- | ---: |" + " ---: |" * (3 * len(FRAMEWORKS)),
-    ]
-    for opt in opts:
-        for checks in checks_list:
-            row = compile_results[(opt, checks)]
-            lines.append(f"| {opt} | {checks} | " + " | ".join(f"{row[fw][0]:.2f}" for fw in FRAMEWORKS + [EXPLICIT]) + " | " +
-                         " | ".join(ratio(row[fw][0], row["tavo"][0]) for fw in FRAMEWORKS[1:]) + " | " +
-                         " | ".join(f"{row[fw][1] / 1024:.0f}" for fw in FRAMEWORKS) + " |")
-    lines += [
+        *compile_table(compile_results, FRAMEWORKS + [EXPLICIT], FRAMEWORKS),
         "",
         f"![compile time against size]({png.name})",
         "",
@@ -478,6 +584,7 @@ def main():
         "",
         *framework_table(lambda fw: f"{memory[fw][0] / 1024:.1f} MiB, {memory[fw][1]:.0f} B/test"),
         "",
+        *values,
     ]
     if not args.smoke:
         two_k = {opt: compile_results[(opt, 2000)] for opt in opts}
@@ -491,9 +598,7 @@ def main():
             ("the protocol runs within 1.15× of the floor", tavo_proto <= 1.15 * floor_proto,
              f"{tavo_proto / floor_proto:.2f}×"),
         ]
-        lines += ["## Goals", "", "| goal | measured | met |", "| --- | --- | --- |"]
-        lines += [f"| {g} | {m} | {'yes' if ok else 'NO'} |" for g, ok, m in goals]
-        lines.append("")
+        lines += goals_table(goals + value_goals)
     write(report, "\n".join(lines))
     print(f"wrote {report}")
 
