@@ -20,29 +20,21 @@
 namespace tavo {
 namespace detail {
 
-// What a check site knows at compile time; one constant per site, so a check passes a single
-// pointer to its cold path.
-struct check_site {
-    char const* text; // the macro and its arguments as written
-    char const* file;
-    int line;
-};
-
 // A fatal check records its failure and throws; a soft one only records it. Recording comes
-// first, so a throw that the code under test swallows still fails the test.
-[[noreturn]] TAVO_COLD inline void fail(check_site const& site, std::string const& reason)
+// first, so a throw that the code under test swallows still fails the test. Whether a check is
+// fatal is an argument rather than a template parameter: one cold function per pair of operand
+// types serves both kinds, and the compiler still sees the constant at each site.
+[[noreturn]] TAVO_COLD inline void fail(std::string const& reason, char const* file, int line)
 {
-    failed_checks::add(reason, site.file, site.line);
-    throw test_failure(reason, site.file, site.line);
+    failed_checks::add(reason, file, line);
+    throw test_failure(reason, file, line);
 }
 
-template <bool Fatal>
-void report(check_site const& site, std::string const& reason) noexcept(!Fatal)
+inline void report(bool fatal, std::string const& reason, char const* file, int line)
 {
-    if constexpr (Fatal)
-        fail(site, reason);
-    else
-        failed_checks::add(reason, site.file, site.line);
+    if (fatal)
+        fail(reason, file, line);
+    failed_checks::add(reason, file, line);
 }
 
 // "TAVO_CHECK_EQUAL(a, b): 1 vs 2". Running out of memory here leaves the site's text alone, so
@@ -67,9 +59,8 @@ std::string reason(char const* text, Parts const&... parts) noexcept
 // Comparisons. Two C strings compare by their text, a null one before any other. Two integers
 // compare by their values even when one is signed and the other not: -1 is less than 0u.
 template <class T>
-constexpr bool is_c_string =
-    (std::is_pointer<std::decay_t<T>>::value &&
-     std::is_same<std::remove_cv_t<std::remove_pointer_t<std::decay_t<T>>>, char>::value);
+constexpr bool is_c_string = (std::is_pointer<std::decay_t<T>>::value &&
+                              std::is_same<std::remove_cv_t<std::remove_pointer_t<std::decay_t<T>>>, char>::value);
 
 template <class T>
 constexpr bool is_number = std::is_integral<T>::value && !std::is_same<std::remove_cv_t<T>, bool>::value;
@@ -119,51 +110,79 @@ template <class L, class R>
 constexpr bool by_order = (is_c_string<L> && is_c_string<R>) ||
                           (is_number<L> && is_number<R> && std::is_signed<L>::value != std::is_signed<R>::value);
 
-// Otherwise the operands' own operators decide, each asked exactly as the check's name says.
-#define TAVO_DETAIL_RELATION(name, op)                                                                                 \
-    struct name {                                                                                                      \
-        template <class L, class R>                                                                                    \
-        static bool holds(L const& l, R const& r)                                                                      \
-        {                                                                                                              \
-            if constexpr (by_order<L, R>)                                                                              \
-                return order(l, r) op 0;                                                                               \
-            else                                                                                                       \
-                return (l op r) ? true : false;                                                                        \
-        }                                                                                                              \
+// Scalars reach the cold path by value, so a check site need not store them to pass their address.
+template <class T>
+using by_value_if_scalar = std::conditional_t<std::is_scalar<T>::value, std::remove_cv_t<T>, T const&>;
+
+template <class L, class R>
+TAVO_COLD void compare_failed(char const* text, char const* file, int line, bool fatal, by_value_if_scalar<L> l,
+                              by_value_if_scalar<R> r)
+{
+    report(fatal, reason(text, format_value(l), " vs ", format_value(r)), file, line);
+}
+
+template <class E, class A, class D>
+TAVO_COLD void close_failed(char const* text, char const* file, int line, bool fatal, by_value_if_scalar<E> expected,
+                            by_value_if_scalar<A> actual, D difference)
+{
+    report(
+        fatal,
+        reason(text, format_value(expected), " vs ", format_value(actual), ", difference ", format_value(difference)),
+        file, line);
+}
+
+template <class L, class R>
+using if_scalars = std::enable_if_t<std::is_scalar<L>::value && std::is_scalar<R>::value, int>;
+template <class L, class R>
+using unless_scalars = std::enable_if_t<!(std::is_scalar<L>::value && std::is_scalar<R>::value), int>;
+
+// Each relation comes as a test and as a fatal and a soft check on it. The passing path is one
+// comparison and a branch; everything else is out of line. What a check site costs to compile
+// decides how fast a large test source builds, so a site calls a function by its name, with no
+// template arguments and no flag to pass, and scalar operands go by value, which spares every site
+// the temporaries that binding them to references takes.
+#define TAVO_DETAIL_CHECK(name, relation, fatal)                                                                       \
+    template <class L, class R, if_scalars<L, R> = 0>                                                                  \
+    inline void name(char const* text, char const* file, int line, L l, R r)                                           \
+    {                                                                                                                  \
+        if (relation(l, r)) {                                                                                          \
+        } else                                                                                                         \
+            compare_failed<L, R>(text, file, line, fatal, l, r);                                                       \
+    }                                                                                                                  \
+    template <class L, class R, unless_scalars<L, R> = 0>                                                              \
+    inline void name(char const* text, char const* file, int line, L const& l, R const& r)                             \
+    {                                                                                                                  \
+        if (relation(l, r)) {                                                                                          \
+        } else                                                                                                         \
+            compare_failed<L, R>(text, file, line, fatal, l, r);                                                       \
     }
-TAVO_DETAIL_RELATION(equal, ==);
-TAVO_DETAIL_RELATION(not_equal, !=);
-TAVO_DETAIL_RELATION(less, <);
-TAVO_DETAIL_RELATION(less_equal, <=);
-TAVO_DETAIL_RELATION(greater, >);
-TAVO_DETAIL_RELATION(greater_equal, >=);
+
+// Otherwise the operands' own operators decide, each asked exactly as the check's name says.
+#define TAVO_DETAIL_RELATION(relation, op, check, expect)                                                              \
+    template <class L, class R>                                                                                        \
+    bool relation(L const& l, R const& r)                                                                              \
+    {                                                                                                                  \
+        if constexpr (by_order<L, R>)                                                                                  \
+            return order(l, r) op 0;                                                                                   \
+        else                                                                                                           \
+            return (l op r) ? true : false;                                                                            \
+    }                                                                                                                  \
+    TAVO_DETAIL_CHECK(check, relation, true)                                                                           \
+    TAVO_DETAIL_CHECK(expect, relation, false)
+
+TAVO_DETAIL_RELATION(equal, ==, check_equal, expect_equal)
+TAVO_DETAIL_RELATION(not_equal, !=, check_not_equal, expect_not_equal)
+TAVO_DETAIL_RELATION(less, <, check_less, expect_less)
+TAVO_DETAIL_RELATION(less_equal, <=, check_less_equal, expect_less_equal)
+TAVO_DETAIL_RELATION(greater, >, check_greater, expect_greater)
+TAVO_DETAIL_RELATION(greater_equal, >=, check_greater_equal, expect_greater_equal)
 #undef TAVO_DETAIL_RELATION
-
-template <bool Fatal, class L, class R>
-TAVO_COLD void compare_failed(check_site const& site, L const& l, R const& r) noexcept(!Fatal)
-{
-    report<Fatal>(site, reason(site.text, format_value(l), " vs ", format_value(r)));
-}
-
-// The passing path is one comparison and a branch; everything else is out of line.
-template <class How, bool Fatal, class L, class R>
-inline void compare(check_site const& site, L const& l, R const& r)
-{
-    if (How::holds(l, r)) {
-    } else
-        compare_failed<Fatal>(site, l, r);
-}
-
-template <bool Fatal, class E, class A, class D>
-TAVO_COLD void close_failed(check_site const& site, E const& expected, A const& actual, D difference) noexcept(!Fatal)
-{
-    report<Fatal>(site, reason(site.text, format_value(expected), " vs ", format_value(actual), ", difference ",
-                               format_value(difference)));
-}
+#undef TAVO_DETAIL_CHECK
 
 // An absolute tolerance; equal values pass however small it is, infinities included.
-template <bool Fatal, class E, class A, class T>
-inline void close(check_site const& site, E const& expected, A const& actual, T const& tolerance)
+template <class E, class A, class T>
+inline void check_close(char const* text, char const* file, int line, bool fatal, E const& expected, A const& actual,
+                        T const& tolerance)
 {
     using F = std::common_type_t<double, E, A, T>;
     F const e = static_cast<F>(expected);
@@ -171,7 +190,7 @@ inline void close(check_site const& site, E const& expected, A const& actual, T 
     F const d = e < a ? a - e : e - a;
     if (e == a || d <= static_cast<F>(tolerance)) {
     } else
-        close_failed<Fatal>(site, expected, actual, d);
+        close_failed<E, A>(text, file, line, fatal, expected, actual, d);
 }
 
 // The type and the text of the exception being handled, e.g. std::runtime_error("no file").
@@ -197,34 +216,31 @@ inline std::string current_exception_text() noexcept
 
 // Called from a handler. A failed check inside the expression has reported itself, so its
 // test_failure goes on untouched; anything else is this check's failure.
-template <bool Fatal>
-TAVO_COLD void threw_other(check_site const& site)
+TAVO_COLD inline void threw_other(char const* text, char const* file, int line, bool fatal)
 {
     try {
         throw;
     } catch (test_failure const&) {
         throw;
     } catch (...) {
-        report<Fatal>(site, reason(site.text, "threw ", current_exception_text()));
+        report(fatal, reason(text, "threw ", current_exception_text()), file, line);
     }
 }
 
-template <bool Fatal>
-TAVO_COLD void threw_nothing(check_site const& site) noexcept(!Fatal)
+TAVO_COLD inline void threw_nothing(char const* text, char const* file, int line, bool fatal)
 {
-    report<Fatal>(site, reason(site.text, "nothing was thrown"));
+    report(fatal, reason(text, "nothing was thrown"), file, line);
 }
 
-template <bool Fatal>
-TAVO_COLD void expect_failed(check_site const& site) noexcept(!Fatal)
+TAVO_COLD inline void expect_failed(char const* text, char const* file, int line) noexcept
 {
-    report<Fatal>(site, site.text);
+    failed_checks::add(text, file, line);
 }
 
 // A message may come from anywhere; its line ends are escaped so it stays one record line.
 [[noreturn]] TAVO_COLD inline void fail_with(std::string_view message, char const* file, int line)
 {
-    fail(check_site{"", file, line}, one_line(std::string(message)));
+    fail(one_line(std::string(message)), file, line);
 }
 
 [[noreturn]] inline void fail_with(char const* message, char const* file, int line)
@@ -235,55 +251,48 @@ TAVO_COLD void expect_failed(check_site const& site) noexcept(!Fatal)
 } // namespace detail
 } // namespace tavo
 
-// The site constant is stringized in the outermost macro, so the text shows the operands as
-// written, not with their macros expanded. All macros are variadic: an operand with commas
-// outside parentheses needs no extra pair of them.
-#define TAVO_DETAIL_SITE(text) static constexpr ::tavo::detail::check_site tavo_site{text, __FILE__, __LINE__}
+// The text is stringized in the outermost macro, so it shows the operands as written, not with
+// their macros expanded. All macros are variadic: an operand with commas outside parentheses
+// needs no extra pair of them. Each expands to a single call, or a single do-while statement.
+#define TAVO_DETAIL_AT(text, fatal) text, __FILE__, __LINE__, fatal
+#define TAVO_DETAIL_HERE(text) text, __FILE__, __LINE__
 
-#define TAVO_DETAIL_COMPARE(text, how, fatal, ...)                                                                     \
-    do {                                                                                                               \
-        TAVO_DETAIL_SITE(text);                                                                                        \
-        ::tavo::detail::compare<::tavo::detail::how, fatal>(tavo_site, __VA_ARGS__);                                   \
-    } while (false)
-
-#define TAVO_CHECK_EQUAL(...) TAVO_DETAIL_COMPARE("TAVO_CHECK_EQUAL(" #__VA_ARGS__ ")", equal, true, __VA_ARGS__)
+#define TAVO_CHECK_EQUAL(...)                                                                                          \
+    ::tavo::detail::check_equal(TAVO_DETAIL_HERE("TAVO_CHECK_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
 #define TAVO_CHECK_NOT_EQUAL(...)                                                                                      \
-    TAVO_DETAIL_COMPARE("TAVO_CHECK_NOT_EQUAL(" #__VA_ARGS__ ")", not_equal, true, __VA_ARGS__)
-#define TAVO_CHECK_LESS(...) TAVO_DETAIL_COMPARE("TAVO_CHECK_LESS(" #__VA_ARGS__ ")", less, true, __VA_ARGS__)
+    ::tavo::detail::check_not_equal(TAVO_DETAIL_HERE("TAVO_CHECK_NOT_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
+#define TAVO_CHECK_LESS(...)                                                                                           \
+    ::tavo::detail::check_less(TAVO_DETAIL_HERE("TAVO_CHECK_LESS(" #__VA_ARGS__ ")"), __VA_ARGS__)
 #define TAVO_CHECK_LESS_EQUAL(...)                                                                                     \
-    TAVO_DETAIL_COMPARE("TAVO_CHECK_LESS_EQUAL(" #__VA_ARGS__ ")", less_equal, true, __VA_ARGS__)
-#define TAVO_CHECK_GREATER(...) TAVO_DETAIL_COMPARE("TAVO_CHECK_GREATER(" #__VA_ARGS__ ")", greater, true, __VA_ARGS__)
+    ::tavo::detail::check_less_equal(TAVO_DETAIL_HERE("TAVO_CHECK_LESS_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
+#define TAVO_CHECK_GREATER(...)                                                                                        \
+    ::tavo::detail::check_greater(TAVO_DETAIL_HERE("TAVO_CHECK_GREATER(" #__VA_ARGS__ ")"), __VA_ARGS__)
 #define TAVO_CHECK_GREATER_EQUAL(...)                                                                                  \
-    TAVO_DETAIL_COMPARE("TAVO_CHECK_GREATER_EQUAL(" #__VA_ARGS__ ")", greater_equal, true, __VA_ARGS__)
+    ::tavo::detail::check_greater_equal(TAVO_DETAIL_HERE("TAVO_CHECK_GREATER_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
+#define TAVO_CHECK_CLOSE(...)                                                                                          \
+    ::tavo::detail::check_close(TAVO_DETAIL_AT("TAVO_CHECK_CLOSE(" #__VA_ARGS__ ")", true), __VA_ARGS__)
 
-#define TAVO_EXPECT_EQUAL(...) TAVO_DETAIL_COMPARE("TAVO_EXPECT_EQUAL(" #__VA_ARGS__ ")", equal, false, __VA_ARGS__)
+#define TAVO_EXPECT_EQUAL(...)                                                                                         \
+    ::tavo::detail::expect_equal(TAVO_DETAIL_HERE("TAVO_EXPECT_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
 #define TAVO_EXPECT_NOT_EQUAL(...)                                                                                     \
-    TAVO_DETAIL_COMPARE("TAVO_EXPECT_NOT_EQUAL(" #__VA_ARGS__ ")", not_equal, false, __VA_ARGS__)
-#define TAVO_EXPECT_LESS(...) TAVO_DETAIL_COMPARE("TAVO_EXPECT_LESS(" #__VA_ARGS__ ")", less, false, __VA_ARGS__)
+    ::tavo::detail::expect_not_equal(TAVO_DETAIL_HERE("TAVO_EXPECT_NOT_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
+#define TAVO_EXPECT_LESS(...)                                                                                          \
+    ::tavo::detail::expect_less(TAVO_DETAIL_HERE("TAVO_EXPECT_LESS(" #__VA_ARGS__ ")"), __VA_ARGS__)
 #define TAVO_EXPECT_LESS_EQUAL(...)                                                                                    \
-    TAVO_DETAIL_COMPARE("TAVO_EXPECT_LESS_EQUAL(" #__VA_ARGS__ ")", less_equal, false, __VA_ARGS__)
+    ::tavo::detail::expect_less_equal(TAVO_DETAIL_HERE("TAVO_EXPECT_LESS_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
 #define TAVO_EXPECT_GREATER(...)                                                                                       \
-    TAVO_DETAIL_COMPARE("TAVO_EXPECT_GREATER(" #__VA_ARGS__ ")", greater, false, __VA_ARGS__)
+    ::tavo::detail::expect_greater(TAVO_DETAIL_HERE("TAVO_EXPECT_GREATER(" #__VA_ARGS__ ")"), __VA_ARGS__)
 #define TAVO_EXPECT_GREATER_EQUAL(...)                                                                                 \
-    TAVO_DETAIL_COMPARE("TAVO_EXPECT_GREATER_EQUAL(" #__VA_ARGS__ ")", greater_equal, false, __VA_ARGS__)
-
-#define TAVO_DETAIL_CLOSE(text, fatal, ...)                                                                            \
-    do {                                                                                                               \
-        TAVO_DETAIL_SITE(text);                                                                                        \
-        ::tavo::detail::close<fatal>(tavo_site, __VA_ARGS__);                                                          \
-    } while (false)
-
-#define TAVO_CHECK_CLOSE(...) TAVO_DETAIL_CLOSE("TAVO_CHECK_CLOSE(" #__VA_ARGS__ ")", true, __VA_ARGS__)
-#define TAVO_EXPECT_CLOSE(...) TAVO_DETAIL_CLOSE("TAVO_EXPECT_CLOSE(" #__VA_ARGS__ ")", false, __VA_ARGS__)
+    ::tavo::detail::expect_greater_equal(TAVO_DETAIL_HERE("TAVO_EXPECT_GREATER_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
+#define TAVO_EXPECT_CLOSE(...)                                                                                         \
+    ::tavo::detail::check_close(TAVO_DETAIL_AT("TAVO_EXPECT_CLOSE(" #__VA_ARGS__ ")", false), __VA_ARGS__)
 
 // The soft twin of TAVO_CHECK: the condition's text as its reason, and the test goes on.
 #define TAVO_EXPECT(...)                                                                                               \
     do {                                                                                                               \
         if (__VA_ARGS__) {                                                                                             \
-        } else {                                                                                                       \
-            TAVO_DETAIL_SITE(#__VA_ARGS__);                                                                            \
-            ::tavo::detail::expect_failed<false>(tavo_site);                                                           \
-        }                                                                                                              \
+        } else                                                                                                         \
+            ::tavo::detail::expect_failed(#__VA_ARGS__, __FILE__, __LINE__);                                           \
     } while (false)
 
 // (expression, type): the type is the last argument, so the expression may hold commas; the
@@ -292,21 +301,21 @@ TAVO_COLD void expect_failed(check_site const& site) noexcept(!Fatal)
 #define TAVO_DETAIL_CAT_(a, b) a##b
 #define TAVO_DETAIL_COUNT(...) TAVO_DETAIL_COUNT_(__VA_ARGS__, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
 #define TAVO_DETAIL_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, a9, n, ...) n
-#define TAVO_DETAIL_THROWS_2(m, f, a1, t) TAVO_DETAIL_THROWS(m, f, (a1), t)
-#define TAVO_DETAIL_THROWS_3(m, f, a1, a2, t) TAVO_DETAIL_THROWS(m, f, (a1, a2), t)
-#define TAVO_DETAIL_THROWS_4(m, f, a1, a2, a3, t) TAVO_DETAIL_THROWS(m, f, (a1, a2, a3), t)
-#define TAVO_DETAIL_THROWS_5(m, f, a1, a2, a3, a4, t) TAVO_DETAIL_THROWS(m, f, (a1, a2, a3, a4), t)
-#define TAVO_DETAIL_THROWS_6(m, f, a1, a2, a3, a4, a5, t) TAVO_DETAIL_THROWS(m, f, (a1, a2, a3, a4, a5), t)
-#define TAVO_DETAIL_THROWS_7(m, f, a1, a2, a3, a4, a5, a6, t) TAVO_DETAIL_THROWS(m, f, (a1, a2, a3, a4, a5, a6), t)
-#define TAVO_DETAIL_THROWS_8(m, f, a1, a2, a3, a4, a5, a6, a7, t)                                                      \
-    TAVO_DETAIL_THROWS(m, f, (a1, a2, a3, a4, a5, a6, a7), t)
-#define TAVO_DETAIL_THROWS_9(m, f, a1, a2, a3, a4, a5, a6, a7, a8, t)                                                  \
-    TAVO_DETAIL_THROWS(m, f, (a1, a2, a3, a4, a5, a6, a7, a8), t)
+#define TAVO_DETAIL_THROWS_2(n, f, s, a1, t) TAVO_DETAIL_THROWS(n, f, s, (a1), t)
+#define TAVO_DETAIL_THROWS_3(n, f, s, a1, a2, t) TAVO_DETAIL_THROWS(n, f, s, (a1, a2), t)
+#define TAVO_DETAIL_THROWS_4(n, f, s, a1, a2, a3, t) TAVO_DETAIL_THROWS(n, f, s, (a1, a2, a3), t)
+#define TAVO_DETAIL_THROWS_5(n, f, s, a1, a2, a3, a4, t) TAVO_DETAIL_THROWS(n, f, s, (a1, a2, a3, a4), t)
+#define TAVO_DETAIL_THROWS_6(n, f, s, a1, a2, a3, a4, a5, t) TAVO_DETAIL_THROWS(n, f, s, (a1, a2, a3, a4, a5), t)
+#define TAVO_DETAIL_THROWS_7(n, f, s, a1, a2, a3, a4, a5, a6, t)                                                       \
+    TAVO_DETAIL_THROWS(n, f, s, (a1, a2, a3, a4, a5, a6), t)
+#define TAVO_DETAIL_THROWS_8(n, f, s, a1, a2, a3, a4, a5, a6, a7, t)                                                   \
+    TAVO_DETAIL_THROWS(n, f, s, (a1, a2, a3, a4, a5, a6, a7), t)
+#define TAVO_DETAIL_THROWS_9(n, f, s, a1, a2, a3, a4, a5, a6, a7, a8, t)                                               \
+    TAVO_DETAIL_THROWS(n, f, s, (a1, a2, a3, a4, a5, a6, a7, a8), t)
 
-// A nested try, so that a type the outer handlers also name draws no warning about handler order.
-#define TAVO_DETAIL_THROWS(text, fatal, expression, type)                                                              \
+// A nested try, so that a type the outer handler also takes draws no warning about handler order.
+#define TAVO_DETAIL_THROWS(name, fatal, site_text, expression, type)                                                   \
     do {                                                                                                               \
-        TAVO_DETAIL_SITE(text);                                                                                        \
         bool tavo_threw = false;                                                                                       \
         try {                                                                                                          \
             try {                                                                                                      \
@@ -316,26 +325,25 @@ TAVO_COLD void expect_failed(check_site const& site) noexcept(!Fatal)
             }                                                                                                          \
         } catch (...) {                                                                                                \
             tavo_threw = true;                                                                                         \
-            ::tavo::detail::threw_other<fatal>(tavo_site);                                                             \
+            ::tavo::detail::threw_other(TAVO_DETAIL_AT(name "(" site_text ")", fatal));                                \
         }                                                                                                              \
         if (!tavo_threw)                                                                                               \
-            ::tavo::detail::threw_nothing<fatal>(tavo_site);                                                           \
+            ::tavo::detail::threw_nothing(TAVO_DETAIL_AT(name "(" site_text ")", fatal));                              \
     } while (false)
 
 #define TAVO_CHECK_THROWS(...)                                                                                         \
     TAVO_DETAIL_CAT(TAVO_DETAIL_THROWS_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                               \
-    ("TAVO_CHECK_THROWS(" #__VA_ARGS__ ")", true, __VA_ARGS__)
+    ("TAVO_CHECK_THROWS", true, #__VA_ARGS__, __VA_ARGS__)
 #define TAVO_EXPECT_THROWS(...)                                                                                        \
     TAVO_DETAIL_CAT(TAVO_DETAIL_THROWS_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                               \
-    ("TAVO_EXPECT_THROWS(" #__VA_ARGS__ ")", false, __VA_ARGS__)
+    ("TAVO_EXPECT_THROWS", false, #__VA_ARGS__, __VA_ARGS__)
 
 #define TAVO_DETAIL_NOTHROW(text, fatal, ...)                                                                          \
     do {                                                                                                               \
-        TAVO_DETAIL_SITE(text);                                                                                        \
         try {                                                                                                          \
             static_cast<void>(__VA_ARGS__);                                                                            \
         } catch (...) {                                                                                                \
-            ::tavo::detail::threw_other<fatal>(tavo_site);                                                             \
+            ::tavo::detail::threw_other(TAVO_DETAIL_AT(text, fatal));                                                  \
         }                                                                                                              \
     } while (false)
 
@@ -343,9 +351,6 @@ TAVO_COLD void expect_failed(check_site const& site) noexcept(!Fatal)
 #define TAVO_EXPECT_NOTHROW(...) TAVO_DETAIL_NOTHROW("TAVO_EXPECT_NOTHROW(" #__VA_ARGS__ ")", false, __VA_ARGS__)
 
 // Fails the test at once with the message (a string), recorded like any failed check.
-#define TAVO_FAIL(...)                                                                                                 \
-    do {                                                                                                               \
-        ::tavo::detail::fail_with((__VA_ARGS__), __FILE__, __LINE__);                                                  \
-    } while (false)
+#define TAVO_FAIL(...) ::tavo::detail::fail_with((__VA_ARGS__), __FILE__, __LINE__)
 
 #endif

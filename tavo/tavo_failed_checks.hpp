@@ -3,25 +3,31 @@
 #define TAVO_TAVO_FAILED_CHECKS_HPP
 
 #include <cstddef>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
+
+#if !defined(__GNUC__) && !defined(__clang__)
+#include <atomic>
+#endif
 
 namespace tavo {
 
 struct failed_check {
     std::string reason;
     std::string filename;
-    int lineno;
+    int lineno = 0;
 };
 
 // A check that fails writes here before it throws, so a test that swallows the throw (an event
 // loop's catch (...), an unfetched future) still ends as a failure, and a soft check, which does
 // not throw, is counted at all. One record for the whole process, under a lock: checks on a test's
 // other threads count for the test that is running. The runner empties it as each test starts and
-// reads it when the test ends. Only failures touch it, so a passing check never takes the lock.
+// reads it when the test ends; only failures add to it, so a passing check never takes the lock.
+//
+// Every test source includes this, so it is built from what <string> brings anyway: a fixed array
+// rather than a vector, and a spin lock on the compiler's atomics rather than <mutex> or <atomic>,
+// which would cost each source more compile time than everything else here.
 class failed_checks {
 public:
     // Beyond this many, failures are only counted: a check failing in a long loop must not exhaust
@@ -29,41 +35,59 @@ public:
     static constexpr std::size_t kept_max = 64;
 
     struct snapshot {
-        std::vector<failed_check> kept; // in the order they failed
-        std::size_t total = 0;          // kept ones included
+        failed_check kept[kept_max]; // the first `count` of them, in the order they failed
+        std::size_t count = 0;
+        std::size_t total = 0; // kept ones included
+
+        // Adds unless full; the failure is counted either way. Never throws: a failure that cannot
+        // be stored for want of memory is still counted.
+        void add(std::string_view reason, std::string_view file, int line) noexcept
+        {
+            ++total;
+            if (count == kept_max)
+                return;
+            try {
+                kept[count].reason = reason;
+                kept[count].filename = file;
+                kept[count].lineno = line;
+                ++count;
+            } catch (...) {
+                kept[count] = failed_check{};
+            }
+        }
     };
 
-    // Never throws: a failure that cannot be stored for want of memory is still counted.
     static void add(std::string_view reason, char const* file, int line) noexcept
     {
-        state& s = get();
-        std::lock_guard<std::mutex> const lock(s.mutex);
-        ++s.now.total;
-        if (s.now.kept.size() >= kept_max)
-            return;
-        try {
-            s.now.kept.push_back(failed_check{std::string(reason), file, line});
-        } catch (...) { // NOLINT(bugprone-empty-catch): counted above, which is what matters
-        }
+        lock const held;
+        now().add(reason, file, line);
     }
 
-    static void clear() noexcept { take(); }
+    static void clear() noexcept
+    {
+        lock const held;
+        snapshot& s = now();
+        for (std::size_t i = 0; i < s.count; ++i)
+            s.kept[i] = failed_check{};
+        s.count = s.total = 0;
+    }
 
     static std::size_t count() noexcept
     {
-        state& s = get();
-        std::lock_guard<std::mutex> const lock(s.mutex);
-        return s.now.total;
+        lock const held;
+        return now().total;
     }
 
-    // Hands over what failed since the last clear and leaves the record empty.
-    static snapshot take() noexcept
+    // Moves what failed since the last clear into `out` and leaves the record empty.
+    static void take(snapshot& out) noexcept
     {
-        snapshot out;
-        state& s = get();
-        std::lock_guard<std::mutex> const lock(s.mutex);
-        std::swap(out, s.now);
-        return out;
+        lock const held;
+        snapshot& s = now();
+        for (std::size_t i = 0; i < s.count; ++i)
+            out.kept[i] = std::move(s.kept[i]);
+        out.count = s.count;
+        out.total = s.total;
+        s.count = s.total = 0;
     }
 
     // Every failure of a snapshot on one line, for a report that has room for one reason: the
@@ -74,36 +98,65 @@ public:
     {
         std::string out;
         try {
-            if (s.kept.empty())
+            if (s.count == 0)
                 return std::to_string(s.total) + " failed checks";
-            failed_check const& first = s.kept.front();
+            failed_check const& first = s.kept[0];
             if (with_first_site)
                 out += first.filename + ':' + std::to_string(first.lineno) + ": ";
             out += first.reason;
-            for (std::size_t i = 1; i < s.kept.size(); ++i) {
+            for (std::size_t i = 1; i < s.count; ++i) {
                 failed_check const& f = s.kept[i];
                 out += " | ";
                 out += f.filename == first.filename ? "line " : f.filename + ':';
                 out += std::to_string(f.lineno) + ": " + f.reason;
             }
-            if (s.total > s.kept.size())
-                out += " | and " + std::to_string(s.total - s.kept.size()) + " more failed checks";
+            if (s.total > s.count)
+                out += " | and " + std::to_string(s.total - s.count) + " more failed checks";
         } catch (...) { // NOLINT(bugprone-empty-catch): what was joined so far stands
         }
         return out;
     }
 
 private:
-    struct state {
-        std::mutex mutex;
-        snapshot now;
-    };
-
-    static state& get() noexcept
+    static snapshot& now() noexcept
     {
-        static state s;
+        static snapshot s;
         return s;
     }
+
+    class lock {
+#if defined(__GNUC__) || defined(__clang__)
+        static bool& busy() noexcept
+        {
+            static bool b = false;
+            return b;
+        }
+
+    public:
+        lock() noexcept
+        {
+            while (__atomic_test_and_set(&busy(), __ATOMIC_ACQUIRE)) {
+            }
+        }
+        ~lock() { __atomic_clear(&busy(), __ATOMIC_RELEASE); }
+#else
+        static std::atomic_flag& busy() noexcept
+        {
+            static std::atomic_flag b = ATOMIC_FLAG_INIT;
+            return b;
+        }
+
+    public:
+        lock() noexcept
+        {
+            while (busy().test_and_set(std::memory_order_acquire)) {
+            }
+        }
+        ~lock() { busy().clear(std::memory_order_release); }
+#endif
+        lock(lock const&) = delete;
+        lock& operator=(lock const&) = delete;
+    };
 };
 
 } // namespace tavo

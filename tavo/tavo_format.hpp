@@ -2,22 +2,21 @@
 #ifndef TAVO_TAVO_FORMAT_HPP
 #define TAVO_TAVO_FORMAT_HPP
 
-#include <charconv>
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <iterator>
-#include <limits>
-#include <locale>
-#include <optional>
-#include <sstream>
+#include <cstdio>
+#include <cstdlib>
+#include <iosfwd>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
+// Only declarations of the streams: test sources are compiled far more often than they fail, and
+// <sstream> would more than double what a small one costs to compile. A type's own operator<< is
+// reached through stream types named in a way that depends on the value's type, so they need to be
+// complete only in a source that formats such a type, which has included <ostream> for it anyway.
 namespace tavo {
 namespace detail {
 
@@ -66,7 +65,7 @@ std::string quoted(Char const* p, std::size_t n)
     return out + '"';
 }
 
-inline std::string one_line(std::string text)
+inline std::string one_line(std::string const& text)
 {
     std::string out;
     out.reserve(text.size());
@@ -100,61 +99,111 @@ std::string character(Char c)
     return out;
 }
 
-// Shortest text that reads back as the same value, whatever the locale.
+// Per type: reading a text back, the digits that always survive, the digits that always suffice,
+// and the largest finite value.
+struct float_traits {
+    static float read(char const* text, float) { return std::strtof(text, nullptr); }
+    static double read(char const* text, double) { return std::strtod(text, nullptr); }
+    static long double read(char const* text, long double) { return std::strtold(text, nullptr); }
+    static constexpr int fewest(float) { return FLT_DIG; }
+    static constexpr int fewest(double) { return DBL_DIG; }
+    static constexpr int fewest(long double) { return LDBL_DIG; }
+    static constexpr int most(float) { return FLT_DECIMAL_DIG; }
+    static constexpr int most(double) { return DBL_DECIMAL_DIG; }
+    static constexpr int most(long double) { return LDBL_DECIMAL_DIG; }
+    static constexpr long double largest(float) { return FLT_MAX; }
+    static constexpr long double largest(double) { return DBL_MAX; }
+    static constexpr long double largest(long double) { return LDBL_MAX; }
+};
+
+// The shortest text that reads back as the same value. The C library writes and reads in the
+// program's locale; only its decimal point is put back to the usual one.
 template <class Float>
 std::string floating(Float v)
 {
+    if (v != v)
+        return "nan";
+    long double const x = v;
+    if (x > float_traits::largest(v) || x < -float_traits::largest(v))
+        return v > 0 ? "inf" : "-inf";
     char buf[64];
-    std::to_chars_result const r = std::to_chars(buf, buf + sizeof buf, v);
-    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("{?}");
+    for (int digits = float_traits::fewest(v);; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*Lg", digits, x);
+        if (digits >= float_traits::most(v) || float_traits::read(buf, v) == v)
+            break;
+    }
+    std::string out = buf;
+    for (char& c : out)
+        if (c == ',')
+            c = '.';
+    return out;
 }
 
-template <class T>
-std::string pointer(T const* p)
+inline std::string address(std::uintptr_t a)
 {
-    if (p == nullptr)
-        return "nullptr";
-    char buf[2 + 2 * sizeof(std::uintptr_t)];
-    std::to_chars_result const r =
-        std::to_chars(buf + 2, buf + sizeof buf, reinterpret_cast<std::uintptr_t>(p), 16); // NOLINT
-    buf[0] = '0';
-    buf[1] = 'x';
-    return std::string(buf, r.ptr);
+    static char const hex[] = "0123456789abcdef";
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), hex[a & 0xf]);
+        a >>= 4;
+    } while (a != 0);
+    return "0x" + digits;
 }
 
 template <class T>
-struct is_char : std::false_type {};
+struct is_char : std::false_type {
+};
 template <>
-struct is_char<char> : std::true_type {};
+struct is_char<char> : std::true_type {
+};
 template <>
-struct is_char<wchar_t> : std::true_type {};
+struct is_char<wchar_t> : std::true_type {
+};
 template <>
-struct is_char<char16_t> : std::true_type {};
+struct is_char<char16_t> : std::true_type {
+};
 template <>
-struct is_char<char32_t> : std::true_type {};
+struct is_char<char32_t> : std::true_type {
+};
 
 template <class T, class = void>
-struct is_streamable : std::false_type {};
+struct is_streamable : std::false_type {
+};
 template <class T>
 struct is_streamable<T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<T const&>())>>
-    : std::true_type {};
+    : std::true_type {
+};
 
 template <class T, class = void>
-struct is_range : std::false_type {};
+struct is_range : std::false_type {
+};
 template <class T>
 struct is_range<T, std::void_t<decltype(std::begin(std::declval<T const&>()) != std::end(std::declval<T const&>()))>>
-    : std::true_type {};
+    : std::true_type {
+};
 
 template <class T, class = void>
-struct is_tuple_like : std::false_type {};
+struct is_tuple_like : std::false_type {
+};
 template <class T>
-struct is_tuple_like<T, std::void_t<decltype(std::tuple_size<T>::value)>> : std::true_type {};
+struct is_tuple_like<T, std::void_t<decltype(std::tuple_size<T>::value)>> : std::true_type {
+};
 
 template <class T, class = void>
-struct is_optional_like : std::false_type {};
+struct is_optional_like : std::false_type {
+};
 template <class T>
-struct is_optional_like<T, std::void_t<decltype(bool(std::declval<T const&>().has_value())),
-                                       decltype(*std::declval<T const&>())>> : std::true_type {};
+struct is_optional_like<
+    T, std::void_t<decltype(bool(std::declval<T const&>().has_value())), decltype(*std::declval<T const&>())>>
+    : std::true_type {
+};
+
+template <class R, class = void>
+struct holds_bools : std::false_type {
+};
+template <class R>
+struct holds_bools<R, std::enable_if_t<std::is_same<typename R::value_type, bool>::value>> : std::true_type {
+};
 
 template <class T>
 using element_of = std::decay_t<decltype(*std::begin(std::declval<T const&>()))>;
@@ -175,8 +224,13 @@ std::string range(R const& r)
     std::string out = "{";
     std::size_t n = 0;
     for (auto const& e : r) {
-        if (n < range_shown)
-            out += (n == 0 ? "" : ", ") + format_value(e);
+        if (n < range_shown) {
+            // vector<bool> hands out proxies, which would stream as 0 and 1
+            if constexpr (holds_bools<R>::value)
+                out += (n == 0 ? "" : ", ") + format_value(static_cast<bool>(e));
+            else
+                out += (n == 0 ? "" : ", ") + format_value(e);
+        }
         ++n;
     }
     if (n > range_shown)
@@ -193,13 +247,38 @@ std::string tuple(T const& t, std::index_sequence<I...>)
     return out + ')';
 }
 
+// The stream's types depend on T, so they are complete only where a streamable type is formatted.
+template <class T>
+using char_for = std::enable_if_t<sizeof(T) != 0, char>;
+
+template <class T>
+struct string_buf : std::basic_streambuf<char_for<T>> {
+    using base = std::basic_streambuf<char_for<T>>;
+    std::string text;
+
+    typename base::int_type overflow(typename base::int_type c) override
+    {
+        if (!base::traits_type::eq_int_type(c, base::traits_type::eof()))
+            text += base::traits_type::to_char_type(c);
+        return base::traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(char const* s, std::streamsize n) override
+    {
+        text.append(s, static_cast<std::size_t>(n));
+        return n;
+    }
+};
+
+// A fresh stream in the classic locale: what the type writes does not depend on how a test left
+// std::cout, or on the program's locale.
 template <class T>
 std::string streamed(T const& v)
 {
-    std::ostringstream os;
-    os.imbue(std::locale::classic());
+    string_buf<T> buf;
+    std::basic_ostream<char_for<T>> os(&buf);
+    os.imbue(decltype(os.getloc())::classic());
     os << v;
-    return one_line(os.str());
+    return one_line(std::move(buf.text));
 }
 
 template <class T>
@@ -208,8 +287,8 @@ std::string text_of(T const& v)
     using U = std::remove_cv_t<T>;
     if constexpr (std::is_same<U, bool>::value) {
         return v ? "true" : "false";
-    } else if constexpr (std::is_same<U, std::nullptr_t>::value || std::is_same<U, std::nullopt_t>::value) {
-        return std::is_same<U, std::nullptr_t>::value ? "nullptr" : "nullopt";
+    } else if constexpr (std::is_same<U, std::nullptr_t>::value) {
+        return "nullptr";
     } else if constexpr (is_char<U>::value) {
         return character(v);
     } else if constexpr (std::is_integral<U>::value) {
@@ -233,10 +312,8 @@ std::string text_of(T const& v)
         } else if constexpr (std::is_function<pointee>::value) {
             return v == nullptr ? "nullptr" : "(function)";
         } else {
-            return pointer(v);
+            return v == nullptr ? "nullptr" : address(reinterpret_cast<std::uintptr_t>(v)); // NOLINT
         }
-    } else if constexpr (std::is_same<U, std::vector<bool>::reference>::value) {
-        return bool(v) ? "true" : "false";
     } else if constexpr (std::is_convertible<U const&, std::string_view>::value &&
                          !std::is_convertible<U const&, char const*>::value) {
         std::string_view const s = v;

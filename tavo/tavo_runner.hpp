@@ -17,25 +17,17 @@ namespace detail {
 // One failure standing for all of a test's failed checks: the first one's site, every reason.
 inline test_failure all_of(failed_checks::snapshot const& failed)
 {
-    if (failed.kept.empty())
-        return test_failure(failed_checks::joined(failed, false), "", 0);
-    failed_check const& first = failed.kept.front();
+    failed_check const& first = failed.kept[0]; // empty, with line 0, if none could be kept
     return test_failure(failed_checks::joined(failed, false), first.filename.c_str(), first.lineno);
 }
 
-// The checks that failed while a test ran, with the failure that ended it. A check recorded that
-// failure just before throwing it; one thrown by hand was not recorded and comes last.
-inline failed_checks::snapshot ended_by(test_failure const& e)
+// A check records its failure just before throwing it; a failure thrown by hand was not recorded
+// and comes last.
+inline void add_thrown(failed_checks::snapshot& failed, test_failure const& e)
 {
-    failed_checks::snapshot failed = failed_checks::take();
-    bool const recorded = !failed.kept.empty() && failed.kept.back().lineno == e.lineno &&
-                          failed.kept.back().reason == e.reason && failed.kept.back().filename == e.filename;
-    if (!recorded) {
-        ++failed.total;
-        if (failed.kept.size() < failed_checks::kept_max)
-            failed.kept.push_back(failed_check{e.reason, e.filename, e.lineno});
-    }
-    return failed;
+    failed_check const* last = failed.count == 0 ? nullptr : &failed.kept[failed.count - 1];
+    if (last == nullptr || last->lineno != e.lineno || last->reason != e.reason || last->filename != e.filename)
+        failed.add(e.reason, e.filename, e.lineno);
 }
 
 } // namespace detail
@@ -72,15 +64,18 @@ private:
             failed_checks::clear();
             this->start(t);
             t();
-            failed_checks::snapshot const failed = failed_checks::take();
-            if (failed.total == 0) {
+            if (failed_checks::count() == 0) {
                 this->success(t, "OK");
                 return true;
             }
+            failed_checks::snapshot failed;
+            failed_checks::take(failed);
             this->failure(t, detail::all_of(failed));
         } catch (test_failure const& e) {
-            failed_checks::snapshot const failed = detail::ended_by(e);
-            if (failed.total <= 1)
+            failed_checks::snapshot failed;
+            failed_checks::take(failed);
+            detail::add_thrown(failed, e);
+            if (failed.total == 1)
                 this->failure(t, e);
             else
                 this->failure(t, detail::all_of(failed));
@@ -99,11 +94,12 @@ private:
     // An error is what ended the test; the checks that failed before it are told after it.
     void report_error(test const& t, char const* what)
     {
-        failed_checks::snapshot const failed = failed_checks::take();
-        if (failed.total == 0) {
+        if (failed_checks::count() == 0) {
             this->error(t, what);
             return;
         }
+        failed_checks::snapshot failed;
+        failed_checks::take(failed);
         std::string const text =
             std::string(detail::printable(what)) + " | after failed checks: " + failed_checks::joined(failed, true);
         this->error(t, text.c_str());
