@@ -3,6 +3,7 @@
 #define TAVO_TAVO_HPP
 
 #include "tavo_base.hpp"
+#include "tavo_checks.hpp"
 #include "tavo_demangle.hpp"
 #include "tavo_registry.hpp"
 #include "tavo_suite.hpp"

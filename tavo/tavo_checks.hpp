@@ -131,25 +131,29 @@ TAVO_COLD void close_failed(char const* text, char const* file, int line, bool f
         file, line);
 }
 
+// Numbers and enumerations: a pointer is left out, because an array operand would decay to one and
+// lose its length (a character buffer need not hold a terminator).
+template <class T>
+constexpr bool is_plain_value = std::is_arithmetic<T>::value || std::is_enum<T>::value;
 template <class L, class R>
-using if_scalars = std::enable_if_t<std::is_scalar<L>::value && std::is_scalar<R>::value, int>;
+using if_plain_values = std::enable_if_t<is_plain_value<L> && is_plain_value<R>, int>;
 template <class L, class R>
-using unless_scalars = std::enable_if_t<!(std::is_scalar<L>::value && std::is_scalar<R>::value), int>;
+using unless_plain_values = std::enable_if_t<!(is_plain_value<L> && is_plain_value<R>), int>;
 
 // Each relation comes as a test and as a fatal and a soft check on it. The passing path is one
 // comparison and a branch; everything else is out of line. What a check site costs to compile
 // decides how fast a large test source builds, so a site calls a function by its name, with no
-// template arguments and no flag to pass, and scalar operands go by value, which spares every site
+// template arguments and no flag to pass, and numbers go by value, which spares every site
 // the temporaries that binding them to references takes.
 #define TAVO_DETAIL_CHECK(name, relation, fatal)                                                                       \
-    template <class L, class R, if_scalars<L, R> = 0>                                                                  \
+    template <class L, class R, if_plain_values<L, R> = 0>                                                             \
     inline void name(char const* text, char const* file, int line, L l, R r)                                           \
     {                                                                                                                  \
         if (relation(l, r)) {                                                                                          \
         } else                                                                                                         \
             compare_failed<L, R>(text, file, line, fatal, l, r);                                                       \
     }                                                                                                                  \
-    template <class L, class R, unless_scalars<L, R> = 0>                                                              \
+    template <class L, class R, unless_plain_values<L, R> = 0>                                                         \
     inline void name(char const* text, char const* file, int line, L const& l, R const& r)                             \
     {                                                                                                                  \
         if (relation(l, r)) {                                                                                          \

@@ -327,6 +327,8 @@ std::string text_of(T const& v)
     } else if constexpr (std::is_convertible<U const&, std::u32string_view>::value) {
         std::u32string_view const s = v;
         return quoted(s.data(), s.size());
+    } else if constexpr (std::is_array<U>::value) {
+        return range(v); // before operator<<, which would show the address it decays to
     } else if constexpr (is_streamable<U>::value) {
         // A type's own operator<< wins over its shape: it is how its author wants it read.
         return streamed(v);

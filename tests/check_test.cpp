@@ -6,20 +6,9 @@
 
 #include <tavo/tavo.hpp>
 
-namespace {
+#include "failure_of.hpp"
 
-// Runs f and hands back the failure it threw; fails the gtest if it threw none.
-template <class F>
-tavo::test_failure failure_of(F f)
-{
-    try {
-        f();
-    } catch (tavo::test_failure const& e) {
-        return e;
-    }
-    ADD_FAILURE() << "no test_failure thrown";
-    return {"", "", -1};
-}
+namespace {
 
 TEST(Check, HoldingConditionThrowsNothing)
 {

@@ -1,0 +1,293 @@
+#include <climits>
+#include <functional>
+#include <limits>
+#include <map>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <tavo/tavo_checks.hpp>
+
+#include "failure_of.hpp"
+
+namespace {
+
+struct row {
+    char const* what;
+    std::function<void()> check;
+    char const* reason; // nullptr: the check passes
+};
+
+// Fatal checks throw their failure; soft ones record it and return. Each row is run once and what
+// it left is compared with what it should have left.
+void run_fatal(row const& r)
+{
+    tavo::failed_checks::clear();
+    if (r.reason == nullptr) {
+        EXPECT_NO_THROW(r.check()) << r.what;
+        EXPECT_EQ(tavo::failed_checks::count(), 0U) << r.what;
+        return;
+    }
+    tavo::test_failure const f = failure_of(r.check);
+    EXPECT_EQ(f.reason, r.reason) << r.what;
+    EXPECT_EQ(f.filename, __FILE__) << r.what;
+    tavo::failed_checks::snapshot recorded;
+    tavo::failed_checks::take(recorded);
+    ASSERT_EQ(recorded.total, 1U) << r.what << ": a fatal check records its failure before it throws";
+    EXPECT_EQ(recorded.kept[0].reason, r.reason) << r.what;
+}
+
+void run_soft(row const& r)
+{
+    tavo::failed_checks::clear();
+    EXPECT_NO_THROW(r.check()) << r.what;
+    tavo::failed_checks::snapshot recorded;
+    tavo::failed_checks::take(recorded);
+    if (r.reason == nullptr) {
+        EXPECT_EQ(recorded.total, 0U) << r.what;
+        return;
+    }
+    ASSERT_EQ(recorded.total, 1U) << r.what;
+    EXPECT_EQ(recorded.kept[0].reason, r.reason) << r.what;
+    EXPECT_EQ(recorded.kept[0].filename, __FILE__) << r.what;
+}
+
+int const fifteen = 15;
+std::vector<int> const one_two = {1, 2};
+char const abc_buffer[] = {'a', 'b', 'c', '\0'};
+char const* const null_text = nullptr;
+double const inf = std::numeric_limits<double>::infinity();
+double const nan = std::numeric_limits<double>::quiet_NaN();
+
+TEST(ValueChecks, FatalPassAndFailPaths)
+{
+    row const rows[] = {
+        {"equal", [] { TAVO_CHECK_EQUAL(15, fifteen); }, nullptr},
+        {"equal fails", [] { TAVO_CHECK_EQUAL(0xaf, fifteen); }, "TAVO_CHECK_EQUAL(0xaf, fifteen): 175 vs 15"},
+        {"not equal", [] { TAVO_CHECK_NOT_EQUAL(1, 2); }, nullptr},
+        {"not equal fails", [] { TAVO_CHECK_NOT_EQUAL(3, 3); }, "TAVO_CHECK_NOT_EQUAL(3, 3): 3 vs 3"},
+        {"less", [] { TAVO_CHECK_LESS(1, 2); }, nullptr},
+        {"less fails", [] { TAVO_CHECK_LESS(2, 2); }, "TAVO_CHECK_LESS(2, 2): 2 vs 2"},
+        {"less equal", [] { TAVO_CHECK_LESS_EQUAL(2, 2); }, nullptr},
+        {"less equal fails", [] { TAVO_CHECK_LESS_EQUAL(3, 2); }, "TAVO_CHECK_LESS_EQUAL(3, 2): 3 vs 2"},
+        {"greater", [] { TAVO_CHECK_GREATER(3, 2); }, nullptr},
+        {"greater fails", [] { TAVO_CHECK_GREATER(2, 2); }, "TAVO_CHECK_GREATER(2, 2): 2 vs 2"},
+        {"greater equal", [] { TAVO_CHECK_GREATER_EQUAL(2, 2); }, nullptr},
+        {"greater equal fails", [] { TAVO_CHECK_GREATER_EQUAL(1, 2); }, "TAVO_CHECK_GREATER_EQUAL(1, 2): 1 vs 2"},
+        {"close", [] { TAVO_CHECK_CLOSE(0.1 * 3, 0.3, 1e-12); }, nullptr},
+        {"close fails", [] { TAVO_CHECK_CLOSE(1.0, 1.5, 0.25); },
+         "TAVO_CHECK_CLOSE(1.0, 1.5, 0.25): 1 vs 1.5, difference 0.5"},
+        {"close on equal infinities", [] { TAVO_CHECK_CLOSE(inf, inf, 0.0); }, nullptr},
+        {"close on nan", [] { TAVO_CHECK_CLOSE(nan, nan, 1.0); },
+         "TAVO_CHECK_CLOSE(nan, nan, 1.0): nan vs nan, difference nan"},
+        {"C strings by text", [] { TAVO_CHECK_EQUAL("abc", abc_buffer); }, nullptr},
+        {"C strings differ", [] { TAVO_CHECK_EQUAL("abd", abc_buffer); },
+         "TAVO_CHECK_EQUAL(\"abd\", abc_buffer): \"abd\" vs \"abc\""},
+        {"C strings ordered", [] { TAVO_CHECK_LESS(abc_buffer, "abd"); }, nullptr},
+        {"null C strings equal", [] { TAVO_CHECK_EQUAL(null_text, null_text); }, nullptr},
+        {"null C string first", [] { TAVO_CHECK_LESS(null_text, ""); }, nullptr},
+        {"null and text", [] { TAVO_CHECK_EQUAL(null_text, "x"); },
+         "TAVO_CHECK_EQUAL(null_text, \"x\"): nullptr vs \"x\""},
+        {"string and literal", [] { TAVO_CHECK_EQUAL(std::string("a"), "a"); }, nullptr},
+        {"signed against unsigned", [] { TAVO_CHECK_EQUAL(-1, UINT_MAX); },
+         "TAVO_CHECK_EQUAL(-1, UINT_MAX): -1 vs 4294967295"},
+        {"minus one below zero", [] { TAVO_CHECK_LESS(-1, 0U); }, nullptr},
+        {"zero above minus one", [] { TAVO_CHECK_GREATER(0ULL, -1LL); }, nullptr},
+        {"braced operand",
+         [] {
+             TAVO_CHECK_EQUAL(one_two, std::vector<int>{1, 2});
+         },
+         nullptr},
+        {"braced operand fails",
+         [] {
+             TAVO_CHECK_EQUAL(one_two, std::vector<int>{1, 2, 3});
+         },
+         "TAVO_CHECK_EQUAL(one_two, std::vector<int>{1, 2, 3}): {1, 2} vs {1, 2, 3}"},
+        {"template arguments", [] { TAVO_CHECK_EQUAL(std::pair<int, char>(1, 'a'), std::make_pair(1, 'b')); },
+         "TAVO_CHECK_EQUAL(std::pair<int, char>(1, 'a'), std::make_pair(1, 'b')): (1, 'a') vs (1, 'b')"},
+        {"map with braces",
+         [] {
+             TAVO_CHECK_NOT_EQUAL(std::map<int, int>{{1, 2}}, std::map<int, int>{{1, 3}});
+         },
+         nullptr},
+    };
+    for (row const& r : rows)
+        run_fatal(r);
+}
+
+TEST(ValueChecks, SoftTwinsRecordAndReturn)
+{
+    row const rows[] = {
+        {"expect", [] { TAVO_EXPECT(fifteen == 15); }, nullptr},
+        {"expect fails", [] { TAVO_EXPECT(fifteen == 16); }, "fifteen == 16"},
+        {"expect with commas", [] { TAVO_EXPECT(std::pair<int, int>(1, 2) == std::make_pair(1, 3)); },
+         "std::pair<int, int>(1, 2) == std::make_pair(1, 3)"},
+        {"equal", [] { TAVO_EXPECT_EQUAL(15, fifteen); }, nullptr},
+        {"equal fails", [] { TAVO_EXPECT_EQUAL(0xaf, fifteen); }, "TAVO_EXPECT_EQUAL(0xaf, fifteen): 175 vs 15"},
+        {"not equal fails", [] { TAVO_EXPECT_NOT_EQUAL(3, 3); }, "TAVO_EXPECT_NOT_EQUAL(3, 3): 3 vs 3"},
+        {"less fails", [] { TAVO_EXPECT_LESS(2, 2); }, "TAVO_EXPECT_LESS(2, 2): 2 vs 2"},
+        {"less equal fails", [] { TAVO_EXPECT_LESS_EQUAL(3, 2); }, "TAVO_EXPECT_LESS_EQUAL(3, 2): 3 vs 2"},
+        {"greater fails", [] { TAVO_EXPECT_GREATER(2, 2); }, "TAVO_EXPECT_GREATER(2, 2): 2 vs 2"},
+        {"greater equal fails", [] { TAVO_EXPECT_GREATER_EQUAL(1, 2); }, "TAVO_EXPECT_GREATER_EQUAL(1, 2): 1 vs 2"},
+        {"close", [] { TAVO_EXPECT_CLOSE(1.0, 1.0 + 1e-12, 1e-9); }, nullptr},
+        {"close fails", [] { TAVO_EXPECT_CLOSE(1.0, 1.5, 0.25); },
+         "TAVO_EXPECT_CLOSE(1.0, 1.5, 0.25): 1 vs 1.5, difference 0.5"},
+        {"throws", [] { TAVO_EXPECT_THROWS(throw std::out_of_range("x"), std::logic_error); }, nullptr},
+        {"throws fails", [] { TAVO_EXPECT_THROWS(static_cast<void>(0), std::logic_error); },
+         "TAVO_EXPECT_THROWS(static_cast<void>(0), std::logic_error): nothing was thrown"},
+        {"nothrow", [] { TAVO_EXPECT_NOTHROW(static_cast<void>(0)); }, nullptr},
+        {"nothrow fails", [] { TAVO_EXPECT_NOTHROW(throw 1); }, "TAVO_EXPECT_NOTHROW(throw 1): threw int"},
+    };
+    for (row const& r : rows)
+        run_soft(r);
+}
+
+namespace custom {
+struct parse_error : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+} // namespace custom
+
+void nothing() {}
+int throws_at_five(std::vector<int> const& v) { return v.at(5); }
+void fails_a_check_inside() { TAVO_CHECK(1 == 2); }
+
+TEST(ExceptionChecks, SayWhatCameInstead)
+{
+    row const rows[] = {
+        {"the type itself", [] { TAVO_CHECK_THROWS(throw custom::parse_error("p"), custom::parse_error); }, nullptr},
+        {"a derived type", [] { TAVO_CHECK_THROWS(throw custom::parse_error("p"), std::exception); }, nullptr},
+        {"commas in the expression",
+         [] {
+             TAVO_CHECK_THROWS(throws_at_five(std::vector<int>{1, 2}), std::out_of_range);
+         },
+         nullptr},
+        {"braces in the expression",
+         [] {
+             TAVO_CHECK_THROWS(std::vector<int>{1, 2}.at(5), std::out_of_range);
+         },
+         nullptr},
+        {"nothing thrown", [] { TAVO_CHECK_THROWS(nothing(), std::runtime_error); },
+         "TAVO_CHECK_THROWS(nothing(), std::runtime_error): nothing was thrown"},
+        {"another std::exception",
+         [] { TAVO_CHECK_THROWS(throw custom::parse_error("bad\n\"x\""), std::out_of_range); },
+         "TAVO_CHECK_THROWS(throw custom::parse_error(\"bad\\n\\\"x\\\"\"), std::out_of_range): threw "
+         "(anonymous namespace)::custom::parse_error(\"bad\\n\\\"x\\\"\")"},
+        {"an int", [] { TAVO_CHECK_THROWS(throw 42, std::exception); },
+         "TAVO_CHECK_THROWS(throw 42, std::exception): threw int"},
+        {"a std::string", [] { TAVO_CHECK_THROWS(throw std::string("s"), int); },
+         "TAVO_CHECK_THROWS(throw std::string(\"s\"), int): threw std::string(\"s\")"},
+        {"a literal", [] { TAVO_CHECK_THROWS(throw "lit", int); },
+         "TAVO_CHECK_THROWS(throw \"lit\", int): threw char const*(\"lit\")"},
+        {"nothrow", [] { TAVO_CHECK_NOTHROW(nothing()); }, nullptr},
+        {"nothrow fails", [] { TAVO_CHECK_NOTHROW(throw std::runtime_error("disk full")); },
+         "TAVO_CHECK_NOTHROW(throw std::runtime_error(\"disk full\")): threw std::runtime_error(\"disk full\")"},
+        {"nothrow with commas",
+         [] {
+             TAVO_CHECK_NOTHROW(std::vector<int>{1, 2}.at(1));
+         },
+         nullptr},
+        {"a failed check inside stays that check's failure", [] { TAVO_CHECK_THROWS(fails_a_check_inside(), int); },
+         "1 == 2"},
+        {"also under nothrow", [] { TAVO_CHECK_NOTHROW(fails_a_check_inside()); }, "1 == 2"},
+        {"fail", [] { TAVO_FAIL("unreachable"); }, "unreachable"},
+        {"fail keeps one line", [] { TAVO_FAIL(std::string("line one\nline two\r")); }, "line one\\nline two\\r"},
+        {"fail with a null text", [] { TAVO_FAIL(static_cast<char const*>(nullptr)); }, "(null)"},
+    };
+    for (row const& r : rows)
+        run_fatal(r);
+}
+
+TEST(ValueChecks, EvaluateEachOperandOnce)
+{
+    int left = 0;
+    int right = 0;
+    TAVO_CHECK_EQUAL(++left, ++right);
+    TAVO_EXPECT_LESS(++left, ++right); // fails: 2 vs 2
+    TAVO_CHECK_CLOSE(++left * 1.0, ++right * 1.0, 0.0);
+    EXPECT_EQ(left, 3);
+    EXPECT_EQ(right, 3);
+    int thrown = 0;
+    TAVO_CHECK_THROWS(throw ++thrown, int);
+    TAVO_CHECK_NOTHROW(++thrown);
+    EXPECT_EQ(thrown, 2);
+    tavo::failed_checks::clear();
+}
+
+#define SEVEN 7
+
+TEST(ValueChecks, TextShowsOperandsAsWrittenAndTheSite)
+{
+    int line = 0;
+    tavo::test_failure const f = failure_of([&] {
+        line = __LINE__ + 1;
+        TAVO_CHECK_EQUAL(SEVEN, 8);
+    });
+    EXPECT_EQ(f.reason, "TAVO_CHECK_EQUAL(SEVEN, 8): 7 vs 8");
+    EXPECT_EQ(f.filename, __FILE__);
+    EXPECT_EQ(f.lineno, line);
+    tavo::failed_checks::clear();
+}
+
+TEST(ValueChecks, EachIsOneStatementInAnUnbracedIfElse)
+{
+    int taken = 0;
+    if (taken != 0)
+        TAVO_CHECK_EQUAL(1, 2);
+    else if (taken != 0)
+        TAVO_EXPECT_EQUAL(1, 2);
+    else if (taken != 0)
+        TAVO_EXPECT(false);
+    else if (taken != 0)
+        TAVO_CHECK_CLOSE(1.0, 2.0, 0.1);
+    else if (taken != 0)
+        TAVO_CHECK_THROWS(nothing(), int);
+    else if (taken != 0)
+        TAVO_CHECK_NOTHROW(throw 1);
+    else if (taken != 0)
+        TAVO_FAIL("no");
+    else
+        taken = 1;
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(tavo::failed_checks::count(), 0U);
+}
+
+// Equal to everything, and impossible to print: formatting must not turn its failure into an error.
+struct unprintable {
+    bool equal;
+};
+bool operator==(unprintable const& a, unprintable const&) { return a.equal; }
+bool operator!=(unprintable const& a, unprintable const&) { return !a.equal; }
+std::ostream& operator<<(std::ostream&, unprintable const&) { throw std::runtime_error("cannot print"); }
+
+TEST(ValueChecks, ThrowingOperatorStreamStillFailsWithTheOperandsText)
+{
+    tavo::test_failure const f = failure_of([] { TAVO_CHECK_EQUAL(unprintable{false}, unprintable{true}); });
+    EXPECT_EQ(f.reason, "TAVO_CHECK_EQUAL(unprintable{false}, unprintable{true}): {format threw} vs {format threw}");
+    tavo::failed_checks::clear();
+    EXPECT_NO_THROW(TAVO_EXPECT_NOT_EQUAL(unprintable{true}, unprintable{true}));
+    EXPECT_EQ(tavo::failed_checks::count(), 1U);
+    tavo::failed_checks::clear();
+}
+
+// A destructor is noexcept, and may still check, with the soft form.
+struct checks_when_destroyed {
+    int value;
+    ~checks_when_destroyed() { TAVO_EXPECT_EQUAL(value, 0); }
+};
+
+TEST(ValueChecks, SoftChecksWorkInDestructors)
+{
+    tavo::failed_checks::clear();
+    {
+        checks_when_destroyed const c{4};
+    }
+    EXPECT_EQ(tavo::failed_checks::count(), 1U);
+    tavo::failed_checks::clear();
+}
+
+} // namespace
