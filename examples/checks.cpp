@@ -1,0 +1,131 @@
+// Every check, passing and failing, under the IDE listener. The report is compared byte for byte
+// with a golden file, so the failing tests show exactly what each check writes; the exit status is
+// always 0, since the report carries the outcome.
+#include <cstddef>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <tavo/ide_listener.hpp>
+#include <tavo/tavo.hpp>
+#include <tavo/tavo_runner.hpp>
+
+namespace {
+
+// "15,175" -> {15, 175}
+std::vector<int> parse(std::string const& text)
+{
+    std::vector<int> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t const comma = text.find(',', at);
+        std::string const field = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (field.empty() || field.find_first_not_of("0123456789") != std::string::npos)
+            throw std::invalid_argument("not a number: " + field);
+        out.push_back(std::stoi(field));
+        at = comma == std::string::npos ? text.size() : comma + 1;
+    }
+    return out;
+}
+
+void comparesValues()
+{
+    std::vector<int> const v = parse("15,175");
+    TAVO_CHECK_EQUAL(2U, v.size());
+    TAVO_CHECK_EQUAL(0xaf, v[1]);
+    TAVO_CHECK_NOT_EQUAL(v[0], v[1]);
+    TAVO_CHECK_LESS(v[0], v[1]);
+    TAVO_CHECK_LESS_EQUAL(v[0], 15);
+    TAVO_CHECK_GREATER(v[1], 100);
+    TAVO_CHECK_GREATER_EQUAL(v[1], 175);
+    TAVO_CHECK_EQUAL(v, std::vector<int>{15, 175});
+    TAVO_CHECK_CLOSE(0.1 * 3, 0.3, 1e-12);
+}
+
+void checksExceptions()
+{
+    TAVO_CHECK_THROWS(parse("1,x"), std::invalid_argument);
+    TAVO_CHECK_THROWS(parse("1,x"), std::exception);
+    TAVO_CHECK_NOTHROW(parse("1,2"));
+}
+
+void goesOnAfterSoftChecks()
+{
+    std::map<std::string, int> const ages{{"ann", 31}, {"bob", 42}};
+    TAVO_EXPECT(ages.count("ann") == 1);
+    TAVO_EXPECT_EQUAL(ages.at("bob"), 42);
+    TAVO_EXPECT_NOT_EQUAL(ages.at("ann"), ages.at("bob"));
+    TAVO_EXPECT_LESS(ages.at("ann"), ages.at("bob"));
+    TAVO_EXPECT_LESS_EQUAL(ages.size(), 2U);
+    TAVO_EXPECT_GREATER(ages.at("bob"), 40);
+    TAVO_EXPECT_GREATER_EQUAL(ages.at("bob"), 42);
+    TAVO_EXPECT_CLOSE(ages.at("ann") / 2.0, 15.5, 1e-9);
+    TAVO_EXPECT_THROWS(ages.at("cy"), std::out_of_range);
+    TAVO_EXPECT_NOTHROW(ages.at("ann"));
+}
+
+void showsBothValues() { TAVO_CHECK_EQUAL(0xaf, parse("15")[0]); }
+
+void showsTextsOnOneLine() { TAVO_CHECK_EQUAL(std::string("two\nlines"), "two\tlines"); }
+
+void showsContainers() { TAVO_CHECK_EQUAL(parse("1,2,3"), std::vector<int>{1, 2}); }
+
+void showsTheDifference() { TAVO_CHECK_CLOSE(1.0 / 3.0, 0.333, 1e-6); }
+
+void saysWhatWasThrown() { TAVO_CHECK_THROWS(parse("1,x"), std::out_of_range); }
+
+void saysNothingWasThrown() { TAVO_CHECK_THROWS(parse("1,2"), std::invalid_argument); }
+
+void saysWhatCameOut() { TAVO_CHECK_NOTHROW(parse("-1")); }
+
+void failsOutright() { TAVO_FAIL("not written yet"); }
+
+void collectsSoftFailures()
+{
+    std::map<std::string, int> const ages{{"ann", 31}};
+    TAVO_EXPECT(ages.count("bob") == 1);
+    TAVO_EXPECT_EQUAL(ages.at("ann"), 30);
+    TAVO_EXPECT_NOT_EQUAL(ages.size(), 1U);
+    TAVO_EXPECT_LESS(ages.at("ann"), 18);
+    TAVO_EXPECT_LESS_EQUAL(ages.at("ann"), 30);
+    TAVO_EXPECT_GREATER(ages.at("ann"), 65);
+    TAVO_EXPECT_GREATER_EQUAL(ages.at("ann"), 32);
+    TAVO_EXPECT_CLOSE(ages.at("ann") / 2.0, 15.0, 0.1);
+    TAVO_EXPECT_THROWS(ages.at("ann"), std::out_of_range);
+    TAVO_EXPECT_NOTHROW(ages.at("cy"));
+    TAVO_CHECK_EQUAL(ages.size(), 2U); // a fatal check ends the list
+    TAVO_EXPECT(false);
+}
+
+// An event loop or plugin host that catches everything cannot hide a failed check.
+void failsEvenWhenSwallowed()
+{
+    try {
+        TAVO_CHECK_GREATER(parse("1")[0], 2);
+    } catch (...) { // NOLINT(bugprone-empty-catch): the swallowing is the point
+    }
+}
+
+} // namespace
+
+int main()
+{
+    tavo::suite s;
+    TAVO_ADD(s, comparesValues);
+    TAVO_ADD(s, checksExceptions);
+    TAVO_ADD(s, goesOnAfterSoftChecks);
+    TAVO_ADD(s, showsBothValues);
+    TAVO_ADD(s, showsTextsOnOneLine);
+    TAVO_ADD(s, showsContainers);
+    TAVO_ADD(s, showsTheDifference);
+    TAVO_ADD(s, saysWhatWasThrown);
+    TAVO_ADD(s, saysNothingWasThrown);
+    TAVO_ADD(s, saysWhatCameOut);
+    TAVO_ADD(s, failsOutright);
+    TAVO_ADD(s, collectsSoftFailures);
+    TAVO_ADD(s, failsEvenWhenSwallowed);
+    tavo::ide_listener lis;
+    tavo::makeRunner(lis)(s, "Checks");
+    return 0;
+}
