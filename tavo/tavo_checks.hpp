@@ -17,8 +17,7 @@
 #include "tavo_failed_checks.hpp"
 #include "tavo_format.hpp"
 
-namespace tavo {
-namespace detail {
+namespace tavo::detail {
 
 // A fatal check records its failure and throws; a soft one only records it. Recording comes
 // first, so a throw that the code under test swallows still fails the test. Whether a check is
@@ -162,6 +161,7 @@ using unless_plain_values = std::enable_if_t<!(is_plain_value<L> && is_plain_val
     }
 
 // Otherwise the operands' own operators decide, each asked exactly as the check's name says.
+// NOLINTBEGIN(bugprone-macro-parentheses): op is an operator, which parentheses would not allow
 #define TAVO_DETAIL_RELATION(relation, op, check, expect)                                                              \
     template <class L, class R>                                                                                        \
     bool relation(L const& l, R const& r)                                                                              \
@@ -173,6 +173,7 @@ using unless_plain_values = std::enable_if_t<!(is_plain_value<L> && is_plain_val
     }                                                                                                                  \
     TAVO_DETAIL_CHECK(check, relation, true)                                                                           \
     TAVO_DETAIL_CHECK(expect, relation, false)
+// NOLINTEND(bugprone-macro-parentheses)
 
 TAVO_DETAIL_RELATION(equal, ==, check_equal, expect_equal)
 TAVO_DETAIL_RELATION(not_equal, !=, check_not_equal, expect_not_equal)
@@ -252,8 +253,7 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
     fail_with(std::string_view(message != nullptr ? message : "(null)"), file, line);
 }
 
-} // namespace detail
-} // namespace tavo
+} // namespace tavo::detail
 
 // The text is stringized in the outermost macro, so it shows the operands as written, not with
 // their macros expanded. All macros are variadic: an operand with commas outside parentheses

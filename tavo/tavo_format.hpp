@@ -84,6 +84,7 @@ template <class Char>
 std::string character(Char c)
 {
     static char const hex[] = "0123456789abcdef";
+    // NOLINTNEXTLINE(bugprone-signed-char-misuse): the code unit's own unsigned value is the code shown
     auto const code = static_cast<std::make_unsigned_t<Char>>(c);
     std::string out = "'";
     if (std::is_same<Char, char>::value && code >= 0x80) { // a byte, not a code point

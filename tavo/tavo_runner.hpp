@@ -18,7 +18,7 @@ namespace detail {
 inline test_failure all_of(failed_checks::snapshot const& failed)
 {
     failed_check const& first = failed.kept[0]; // empty, with line 0, if none could be kept
-    return test_failure(failed_checks::joined(failed, false), first.filename.c_str(), first.lineno);
+    return {failed_checks::joined(failed, false), first.filename.c_str(), first.lineno};
 }
 
 // A check records its failure just before throwing it; a failure thrown by hand was not recorded

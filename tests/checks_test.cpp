@@ -86,12 +86,12 @@ TEST(ValueChecks, FatalPassAndFailPaths)
          "TAVO_CHECK_CLOSE(nan, nan, 1.0): nan vs nan, difference nan"},
         {"C strings by text", [] { TAVO_CHECK_EQUAL("abc", abc_buffer); }, nullptr},
         {"C strings differ", [] { TAVO_CHECK_EQUAL("abd", abc_buffer); },
-         "TAVO_CHECK_EQUAL(\"abd\", abc_buffer): \"abd\" vs \"abc\""},
+         R"(TAVO_CHECK_EQUAL("abd", abc_buffer): "abd" vs "abc")"},
         {"C strings ordered", [] { TAVO_CHECK_LESS(abc_buffer, "abd"); }, nullptr},
         {"null C strings equal", [] { TAVO_CHECK_EQUAL(null_text, null_text); }, nullptr},
         {"null C string first", [] { TAVO_CHECK_LESS(null_text, ""); }, nullptr},
         {"null and text", [] { TAVO_CHECK_EQUAL(null_text, "x"); },
-         "TAVO_CHECK_EQUAL(null_text, \"x\"): nullptr vs \"x\""},
+         R"(TAVO_CHECK_EQUAL(null_text, "x"): nullptr vs "x")"},
         {"string and literal", [] { TAVO_CHECK_EQUAL(std::string("a"), "a"); }, nullptr},
         {"signed against unsigned", [] { TAVO_CHECK_EQUAL(-1, UINT_MAX); },
          "TAVO_CHECK_EQUAL(-1, UINT_MAX): -1 vs 4294967295"},
@@ -180,12 +180,12 @@ TEST(ExceptionChecks, SayWhatCameInstead)
         {"an int", [] { TAVO_CHECK_THROWS(throw 42, std::exception); },
          "TAVO_CHECK_THROWS(throw 42, std::exception): threw int"},
         {"a std::string", [] { TAVO_CHECK_THROWS(throw std::string("s"), int); },
-         "TAVO_CHECK_THROWS(throw std::string(\"s\"), int): threw std::string(\"s\")"},
+         R"(TAVO_CHECK_THROWS(throw std::string("s"), int): threw std::string("s"))"},
         {"a literal", [] { TAVO_CHECK_THROWS(throw "lit", int); },
-         "TAVO_CHECK_THROWS(throw \"lit\", int): threw char const*(\"lit\")"},
+         R"(TAVO_CHECK_THROWS(throw "lit", int): threw char const*("lit"))"},
         {"nothrow", [] { TAVO_CHECK_NOTHROW(nothing()); }, nullptr},
         {"nothrow fails", [] { TAVO_CHECK_NOTHROW(throw std::runtime_error("disk full")); },
-         "TAVO_CHECK_NOTHROW(throw std::runtime_error(\"disk full\")): threw std::runtime_error(\"disk full\")"},
+         R"(TAVO_CHECK_NOTHROW(throw std::runtime_error("disk full")): threw std::runtime_error("disk full"))"},
         {"nothrow with commas",
          [] {
              TAVO_CHECK_NOTHROW(std::vector<int>{1, 2}.at(1));
@@ -277,6 +277,7 @@ TEST(ValueChecks, ThrowingOperatorStreamStillFailsWithTheOperandsText)
 // A destructor is noexcept, and may still check, with the soft form.
 struct checks_when_destroyed {
     int value;
+    // NOLINTNEXTLINE(bugprone-exception-escape): only a throwing comparison could throw, and ints do not
     ~checks_when_destroyed() { TAVO_EXPECT_EQUAL(value, 0); }
 };
 

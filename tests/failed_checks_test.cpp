@@ -114,6 +114,7 @@ TEST(FailedChecks, OtherThreadsCountForTheRunningTest)
 {
     std::string const outcome = outcome_of([] {
         std::vector<std::thread> threads;
+        threads.reserve(8);
         for (int t = 0; t < 8; ++t)
             threads.emplace_back([] {
                 for (int i = 0; i < 100; ++i)
