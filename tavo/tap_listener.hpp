@@ -3,10 +3,12 @@
 #define TAVO_TAP_LISTENER_HPP
 
 #include <cstddef>
+#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <string>
 
+#include "tavo_format.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
@@ -31,29 +33,12 @@ class tap_listener {
         return r;
     }
 
-    // A YAML double-quoted scalar: every text stays on one line and parses back unchanged.
+    // A YAML double-quoted scalar, which takes C's escapes: every text stays on one line and parses
+    // back unchanged.
     static std::string quoted(char const* text)
     {
-        static char const hex[] = "0123456789abcdef";
-        std::string r = "\"";
-        for (char const* p = detail::printable(text); *p != '\0'; ++p) {
-            auto const c = static_cast<unsigned char>(*p);
-            if (c == '"' || c == '\\') {
-                r += '\\';
-                r += *p;
-            } else if (c == '\n') {
-                r += "\\n";
-            } else if (c == '\t') {
-                r += "\\t";
-            } else if (c < 0x20 || c == 0x7f) {
-                r += "\\x";
-                r += hex[c >> 4];
-                r += hex[c & 0xf];
-            } else {
-                r += *p;
-            }
-        }
-        return r + '"';
+        char const* const t = detail::printable(text);
+        return detail::quoted(t, std::strlen(t));
     }
 
     void not_ok(test const& t, char const* kind, char const* message, test_failure const* site)
