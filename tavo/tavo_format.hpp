@@ -279,7 +279,7 @@ std::string streamed(T const& v)
     std::basic_ostream<char_for<T>> os(&buf);
     os.imbue(decltype(os.getloc())::classic());
     os << v;
-    return one_line(std::move(buf.text));
+    return one_line(buf.text);
 }
 
 template <class T>
