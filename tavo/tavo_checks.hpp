@@ -67,14 +67,10 @@ constexpr bool is_number = std::is_integral<T>::value && !std::is_same<std::remo
 template <class T>
 std::string_view c_text(T const& v)
 {
-    if constexpr (std::is_array<T>::value) {
-        std::size_t n = 0; // a buffer need not hold a terminator: read no further than its end
-        while (n < std::extent<T>::value && v[n] != 0)
-            ++n;
-        return {&v[0], n};
-    } else {
+    if constexpr (std::is_array<T>::value)
+        return buffer_text(v);
+    else
         return v;
-    }
 }
 
 template <class T>

@@ -65,6 +65,16 @@ std::string quoted(Char const* p, std::size_t n)
     return out + '"';
 }
 
+// A character buffer need not hold a terminator: its text ends at the first one or at its end.
+template <class Char, std::size_t N>
+std::basic_string_view<Char> buffer_text(Char const (&v)[N])
+{
+    std::size_t n = 0;
+    while (n < N && v[n] != 0)
+        ++n;
+    return {v, n};
+}
+
 inline std::string one_line(std::string const& text)
 {
     std::string out;
@@ -300,10 +310,8 @@ std::string text_of(T const& v)
     } else if constexpr (std::is_enum<U>::value) {
         return std::to_string(+static_cast<std::underlying_type_t<U>>(v));
     } else if constexpr (std::is_array<U>::value && is_char<std::remove_cv_t<std::remove_extent_t<U>>>::value) {
-        std::size_t n = 0; // a buffer need not hold a terminator: read no further than its end
-        while (n < std::extent<U>::value && v[n] != 0)
-            ++n;
-        return quoted(&v[0], n);
+        auto const s = buffer_text(v);
+        return quoted(s.data(), s.size());
     } else if constexpr (std::is_pointer<U>::value) {
         using pointee = std::remove_cv_t<std::remove_pointer_t<U>>;
         if constexpr (is_char<pointee>::value) {
