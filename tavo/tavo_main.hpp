@@ -3,6 +3,8 @@
 #define TAVO_TAVO_MAIN_HPP
 
 #include <cerrno>
+#include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,7 @@
 #include "multi_listener.hpp"
 #include "plain_listener.hpp"
 #include "tap_listener.hpp"
+#include "tavo_isolation.hpp"
 #include "tavo_registry.hpp"
 #include "tavo_runner.hpp"
 #include "tavo_selection.hpp"
@@ -41,6 +44,9 @@ inline char const usage[] = R"(usage: PROGRAM [option...]
   --seed N               shuffle with this seed, to replay an order
   --repeat N             run the selection N times
   --fail-fast            stop after the first test that does not pass
+  --isolate              run each test in a child process of its own: a test that crashes, exits
+                         or hangs ends as an error and the run goes on
+  --timeout SECONDS      with --isolate, kill a test still running after SECONDS (e.g. 2 or 0.5)
   --verbose              plain reporter: show passing tests too
   --durations            plain reporter: show each test's time
   --help                 show this text
@@ -55,7 +61,8 @@ struct reporter_choice {
 };
 
 struct command_line {
-    bool help = false, list = false, fail_fast = false, verbose = false, durations = false;
+    bool help = false, list = false, fail_fast = false, verbose = false, durations = false, isolate = false;
+    double timeout = 0; // seconds; 0: no limit
     bool selects = false; // --run or --filter given
     selection chosen;
     run_order order;
@@ -71,6 +78,20 @@ inline bool read_count(std::string const& text, std::uint64_t& n)
     errno = 0;
     n = std::strtoull(text.c_str(), nullptr, 10);
     return errno == 0;
+}
+
+// Digits, a point and digits after it if any, above 0, whatever the program's locale.
+inline bool read_seconds(std::string text, double& s)
+{
+    std::string::size_type const point = text.find('.');
+    std::string const whole = text.substr(0, point), part = point == std::string::npos ? "0" : text.substr(point + 1);
+    if (whole.empty() || part.empty() || (whole + part).find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    if (point != std::string::npos)
+        text[point] = *std::localeconv()->decimal_point;
+    char* end = nullptr;
+    s = std::strtod(text.c_str(), &end);
+    return *end == '\0' && s > 0 && std::isfinite(s);
 }
 
 // Empty when the arguments make sense, else the one line that says what is wrong.
@@ -92,6 +113,7 @@ inline std::string parse(int argc, char** argv, command_line& cl)
                            : arg == "--verbose"   ? &cl.verbose
                            : arg == "--durations" ? &cl.durations
                            : arg == "--shuffle"   ? &cl.order.shuffle
+                           : arg == "--isolate"   ? &cl.isolate
                                                   : nullptr;
         if (flag != nullptr) {
             if (has_value)
@@ -99,7 +121,8 @@ inline std::string parse(int argc, char** argv, command_line& cl)
             *flag = true;
             continue;
         }
-        if (arg != "--run" && arg != "--filter" && arg != "--reporter" && arg != "--seed" && arg != "--repeat")
+        if (arg != "--run" && arg != "--filter" && arg != "--reporter" && arg != "--seed" && arg != "--repeat" &&
+            arg != "--timeout")
             return "unknown option '" + arg + "'";
         if (!has_value) {
             if (i + 1 == argc)
@@ -128,12 +151,17 @@ inline std::string parse(int argc, char** argv, command_line& cl)
                 return "--seed needs a whole number, not '" + value + "'";
             cl.order.seed = n;
             cl.order.shuffle = cl.seeded = true;
+        } else if (arg == "--timeout") {
+            if (!read_seconds(value, cl.timeout))
+                return "--timeout needs a number of seconds above 0, e.g. 2 or 0.5, not '" + value + "'";
         } else {
             if (!read_count(value, n) || n == 0)
                 return "--repeat needs a whole number above 0, not '" + value + "'";
             cl.order.repeat = static_cast<std::size_t>(n);
         }
     }
+    if (cl.isolate && !isolation_supported)
+        return "--isolate needs fork, which this platform lacks";
     return {};
 }
 
@@ -303,8 +331,14 @@ inline int run_main(int argc, char** argv, suite const& s, char const* name)
     runner<multi_listener> r(all);
     r.begin(run, name);
     bool passed = true;
+    isolation const isolated{cl.timeout};
     for (test const& t : run) {
-        passed = r(t) && passed;
+        bool this_one = false;
+        if (cl.isolate)
+            this_one = run_isolated(r, t, isolated);
+        else // the in-process watchdog for a --timeout without --isolate goes around this call
+            this_one = r(t);
+        passed = this_one && passed;
         if (!passed && cl.fail_fast)
             break;
     }
