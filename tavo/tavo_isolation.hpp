@@ -219,18 +219,15 @@ inline bool write_all(int fd, std::string const& data)
     // The program's own handlers, or a sanitizer's, would turn a crash into something else.
     for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         std::signal(sig, SIG_DFL);
-    int status = 1; // no outcome could be sent
+    std::string message;
     try {
         runner<outcome_recorder> run;
         run(t);
-        std::string const message = encoded(run.got);
-        flush_output(); // the test's output is out before the parent can write its record
-        if (write_all(to_parent, message))
-            status = 0;
-    } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the status tells it
+        message = encoded(run.got);
+    } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the exit status tells it
     }
     flush_output();
-    ::_exit(status);
+    ::_exit(!message.empty() && write_all(to_parent, message) ? 0 : 1);
 }
 
 // The child's process and the parent's end of its pipe; whatever happens, the child does not
