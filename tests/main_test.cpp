@@ -141,6 +141,24 @@ TEST(Main, SelectsReportsAndExits)
          1,
          failure_line + "error: throws an error: boom\n4 passed, 1 failed, 1 errors\n",
          {"passes", "fails", "errs", "sums 0", "sums 1", "awkward"}},
+        // Isolated, the tests run in children: the reports are the same, and nothing runs here.
+        {{"--isolate", "--reporter", "plain"},
+         1,
+         failure_line + "error: throws an error: boom\n4 passed, 1 failed, 1 errors\n",
+         {}},
+        {{"--isolate", "--timeout", "30", "--fail-fast", "--reporter=plain"},
+         1,
+         failure_line + "1 passed, 1 failed, 0 errors\n",
+         {}},
+        {{"--timeout=0.5", "--isolate", "--run", "passes"},
+         0,
+         "\n#beginning Suite 1\n\n#starting passes\n\n#success passes OK\n\n#ending Suite\n",
+         {}},
+        // A timeout alone runs in process.
+        {{"--timeout", "30", "--run", "passes", "--reporter", "plain"},
+         0,
+         "1 passed, 0 failed, 0 errors\n",
+         {"passes"}},
     };
     for (run_case const& c : cases) {
         std::string all;
@@ -177,6 +195,20 @@ TEST(Main, UsageErrorsRunNothing)
         {"--run", "\\x4"},
         {"--run", "no such test"},
         {"--reporter", "junit:/nonexistent/dir/report.xml"},
+        {"--isolate=yes"},
+        {"--timeout"},
+        {"--timeout", "0"},
+        {"--timeout", "0.0"},
+        {"--timeout", "-1"},
+        {"--timeout", "x"},
+        {"--timeout", ".5"},
+        {"--timeout", "5."},
+        {"--timeout", "1e3"},
+        {"--timeout", "1.2.3"},
+        {"--timeout", "1,5"},
+        {"--timeout", " 1"},
+        {"--timeout=", "--isolate"},
+        {"--timeout", std::string(400, '9')}, // past the largest double
     };
     for (auto const& args : cases) {
         outcome const o = run_main(args);
@@ -194,8 +226,36 @@ TEST(Main, HelpNamesEveryOption)
     outcome const o = run_main({"--help"});
     EXPECT_EQ(o.status, 0);
     for (char const* option : {"--list", "--run", "--filter", "--reporter", "--shuffle", "--seed", "--repeat",
-                               "--fail-fast", "--verbose", "--durations", "--help"})
+                               "--fail-fast", "--isolate", "--timeout", "--verbose", "--durations", "--help"})
         EXPECT_NE(o.out.find(option), std::string::npos) << option;
+}
+
+// What the run loop is given: --timeout is kept whether or not --isolate is there.
+TEST(Main, ParsesIsolationAndTimeout)
+{
+    struct parse_case {
+        std::vector<std::string> args;
+        bool isolate;
+        double timeout;
+    };
+    parse_case const cases[] = {
+        {{}, false, 0},
+        {{"--isolate"}, true, 0},
+        {{"--timeout", "0.5"}, false, 0.5},
+        {{"--timeout=2", "--isolate"}, true, 2},
+        {{"--timeout", "007.250"}, false, 7.25},
+        {{"--timeout", "1", "--timeout", "0.3"}, false, 0.3},
+    };
+    for (parse_case c : cases) {
+        c.args.insert(c.args.begin(), "program");
+        std::vector<char*> argv;
+        for (std::string& a : c.args)
+            argv.push_back(&a[0]);
+        tavo::detail::command_line cl;
+        EXPECT_EQ(tavo::detail::parse(static_cast<int>(argv.size()), argv.data(), cl), "") << c.args.size();
+        EXPECT_EQ(cl.isolate, c.isolate) << c.args.size();
+        EXPECT_EQ(cl.timeout, c.timeout) << c.args.size();
+    }
 }
 
 TEST(Main, NamesMustBeUniqueAndTagsWellFormed)

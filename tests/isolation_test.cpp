@@ -1,0 +1,395 @@
+// Tests run in a child process: every outcome comes back exactly, every way of dying is named, and
+// no child outlives its test.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <tavo/tavo_checks.hpp>
+#include <tavo/tavo_isolation.hpp>
+#include <tavo/tavo_main.hpp>
+#include <tavo/tavo_runner.hpp>
+
+#include "recording_listener.hpp"
+
+namespace {
+
+std::string const here = __FILE__;
+
+int const check_line = __LINE__ + 1;
+void fails() { TAVO_CHECK_EQUAL(1, 2); }
+
+int const soft_line = __LINE__ + 3;
+void fails_softly()
+{
+    TAVO_EXPECT_EQUAL(1, 2);
+    TAVO_EXPECT_EQUAL(3, 4);
+}
+
+void sleep_for_ms(long ms)
+{
+    timespec const t{ms / 1000, (ms % 1000) * 1000000};
+    nanosleep(&t, nullptr);
+}
+
+[[noreturn]] void sleeps_forever()
+{
+    for (;;)
+        sleep_for_ms(1000);
+}
+
+// Interrupts the parent's waiting again and again; it must take each interruption in its stride.
+volatile std::sig_atomic_t interruptions = 0;
+extern "C" void count_interruption(int) { interruptions = interruptions + 1; }
+void interrupts_the_parent()
+{
+    for (int i = 0; i < 20; ++i) {
+        kill(getppid(), SIGUSR1);
+        sleep_for_ms(1);
+    }
+}
+
+// Held open by the gtest process until run_isolated returns: a grandchild waits on it.
+int release[2] = {-1, -1};
+
+// The child ends, but a process it started still holds the outcome pipe open.
+void leaves_a_grandchild_and_crashes()
+{
+    if (fork() == 0) {
+        close(release[1]);
+        char c = 0;
+        while (read(release[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        _exit(0);
+    }
+    std::raise(SIGSEGV);
+}
+
+// The outcome pipe closes long before the child ends.
+[[noreturn]] void closes_every_descriptor_and_hangs()
+{
+    for (int fd = 3; fd < 1024; ++fd)
+        close(fd);
+    sleeps_forever();
+}
+
+struct isolated_case {
+    char const* name;
+    std::function<void()> body;
+    double timeout;
+    std::string record; // what the listener gets after start
+    bool same_in_process;
+};
+
+std::vector<isolated_case> const cases = {
+    {"passes", [] {}, 0, "success passes OK", true},
+    {"fails", &fails, 0, "failure fails " + here + ':' + std::to_string(check_line) + " TAVO_CHECK_EQUAL(1, 2): 1 vs 2",
+     true},
+    {"errs", [] { throw std::runtime_error("boom"); }, 0, "error errs boom", true},
+    {"fails softly", &fails_softly, 0,
+     "failure fails softly " + here + ':' + std::to_string(soft_line) + " TAVO_EXPECT_EQUAL(1, 2): 1 vs 2 | line " +
+         std::to_string(soft_line + 1) + ": TAVO_EXPECT_EQUAL(3, 4): 3 vs 4",
+     true},
+    {"odd fields", [] { throw tavo::test_failure("first\nsecond", "", -7); }, 0, "failure odd fields :-7 first\nsecond",
+     true},
+    {"null error", [] { throw static_cast<char const*>(nullptr); }, 0, "error null error <null>", true},
+    // Longer than a pipe holds: the parent reads while the child writes.
+    {"long error", [] { throw std::runtime_error(std::string(300000, 'x')); }, 0,
+     "error long error " + std::string(300000, 'x'), true},
+    {"interrupts", &interrupts_the_parent, 30, "success interrupts OK", false},
+    {"aborts", [] { std::abort(); }, 0, "error aborts crashed: SIGABRT", false},
+    {"segfaults", [] { std::raise(SIGSEGV); }, 0, "error segfaults crashed: SIGSEGV", false},
+    {"exits 3", [] { std::exit(3); }, 0, "error exits 3 exited with status 3", false},
+    {"exits 0", [] { std::exit(0); }, 0, "error exits 0 exited with status 0", false},
+    {"hangs", &sleeps_forever, 0.3, "error hangs timed out after 0.3 s", false},
+    {"hangs without its pipe", &closes_every_descriptor_and_hangs, 0.3,
+     "error hangs without its pipe timed out after 0.3 s", false},
+    // A parent waiting for the pipe to close would wait the whole timeout.
+    {"leaves a grandchild", &leaves_a_grandchild_and_crashes, 30, "error leaves a grandchild crashed: SIGSEGV", false},
+};
+
+bool has_children()
+{
+    int status = 0;
+    return waitpid(-1, &status, WNOHANG) != -1 || errno != ECHILD;
+}
+
+// The listener's log of one test run in a child.
+log_t isolated(tavo::test const& t, double timeout, bool* passed = nullptr)
+{
+    recording_listener lis;
+    tavo::runner<recording_listener> r(lis);
+    bool const ok = tavo::run_isolated(r, t, tavo::isolation{timeout});
+    if (passed != nullptr)
+        *passed = ok;
+    return *lis.log;
+}
+
+TEST(Isolation, EveryOutcomeComesBackAndNoChildIsLeft)
+{
+    struct sigaction on_usr1 {};
+    on_usr1.sa_handler = &count_interruption; // no SA_RESTART: every wait call sees EINTR
+    struct sigaction saved {};
+    ASSERT_EQ(sigaction(SIGUSR1, &on_usr1, &saved), 0);
+    ASSERT_EQ(pipe(release), 0);
+    for (isolated_case const& c : cases) {
+        tavo::test const t(c.body, c.name);
+        bool passed = false;
+        EXPECT_EQ(isolated(t, c.timeout, &passed), (log_t{std::string("start ") + c.name, c.record})) << c.name;
+        EXPECT_EQ(passed, c.record.rfind("success ", 0) == 0) << c.name;
+        EXPECT_FALSE(has_children()) << c.name;
+        if (c.same_in_process) {
+            recording_listener lis;
+            tavo::makeRunner(lis)(t);
+            EXPECT_EQ(isolated(t, c.timeout), *lis.log) << c.name;
+        }
+    }
+    close(release[0]);
+    close(release[1]);
+    sigaction(SIGUSR1, &saved, nullptr);
+    EXPECT_GT(interruptions, 0);
+}
+
+TEST(Isolation, EverySignalIsNamed)
+{
+    struct signal_case {
+        int sig;
+        std::string name;
+    };
+    signal_case const signals[] = {
+        {SIGSEGV, "SIGSEGV"}, {SIGBUS, "SIGBUS"},
+        {SIGFPE, "SIGFPE"},   {SIGILL, "SIGILL"},
+        {SIGABRT, "SIGABRT"}, {SIGKILL, "SIGKILL"},
+        {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"},
+        {SIGPIPE, "SIGPIPE"}, {SIGUSR2, "signal " + std::to_string(SIGUSR2)},
+    };
+    for (signal_case const& s : signals) {
+        int const sig = s.sig;
+        tavo::test const t([sig] { std::raise(sig); }, "raises");
+        EXPECT_EQ(isolated(t, 0), (log_t{"start raises", "error raises crashed: " + s.name})) << s.name;
+        EXPECT_FALSE(has_children()) << s.name;
+    }
+}
+
+// The handlers a program installs for itself, as a crash reporter would, are not the child's.
+TEST(Isolation, TheProgramsOwnCrashHandlersDoNotRunInTheChild)
+{
+    struct sigaction exits {};
+    exits.sa_handler = [](int) { _exit(9); };
+    struct sigaction saved {};
+    ASSERT_EQ(sigaction(SIGSEGV, &exits, &saved), 0);
+    tavo::test const t([] { std::raise(SIGSEGV); }, "segfaults");
+    log_t const log = isolated(t, 0);
+    sigaction(SIGSEGV, &saved, nullptr);
+    EXPECT_EQ(log, (log_t{"start segfaults", "error segfaults crashed: SIGSEGV"}));
+}
+
+// What a listener's start throws ends the test as it would in process, and starts no child.
+TEST(Isolation, AStartThatThrowsIsReportedAsInProcess)
+{
+    tavo::test const t([] { std::exit(5); }, "never runs");
+    recording_listener in_process, in_child;
+    in_process.throw_at_start = in_child.throw_at_start = true;
+    tavo::makeRunner(in_process)(t);
+    tavo::runner<recording_listener> r(in_child);
+    EXPECT_FALSE(tavo::run_isolated(r, t, {}));
+    EXPECT_EQ(*in_child.log, (log_t{"start never runs", "error never runs start broke"}));
+    EXPECT_EQ(*in_child.log, *in_process.log);
+}
+
+std::string slurp(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+FILE* shared_file = nullptr;
+
+// A parent that forked with text still buffered would have it written twice, once by each process;
+// a child that did not flush would lose what the test wrote.
+TEST(Isolation, BufferedOutputIsWrittenOnceByTheProcessThatWroteIt)
+{
+    std::string const c_path = ::testing::TempDir() + "tavo_isolation_stdio",
+                      cpp_path = ::testing::TempDir() + "tavo_isolation_stream";
+    shared_file = std::fopen(c_path.c_str(), "w");
+    ASSERT_NE(shared_file, nullptr);
+    std::filebuf file;
+    ASSERT_NE(file.open(cpp_path, std::ios::out | std::ios::trunc), nullptr);
+    std::streambuf* const saved = std::cout.rdbuf(&file);
+
+    std::fputs("parent, ", shared_file);
+    std::cout << "parent, ";
+    tavo::test const t(
+        [] {
+            std::fputs("child", shared_file);
+            std::cout << "child";
+        },
+        "writes");
+    log_t const log = isolated(t, 0);
+    std::cout.rdbuf(saved);
+    file.close();
+    std::fclose(shared_file);
+
+    EXPECT_EQ(log, (log_t{"start writes", "success writes OK"}));
+    EXPECT_EQ(slurp(c_path), "parent, child");
+    EXPECT_EQ(slurp(cpp_path), "parent, child");
+    std::remove(c_path.c_str());
+    std::remove(cpp_path.c_str());
+}
+
+// No process can be started once the user may have none: as root, drop to nobody first.
+TEST(IsolationDeathTest, AForkThatFailsIsAnError)
+{
+    auto const without_processes = [] {
+        if (geteuid() == 0 && setuid(65534) != 0)
+            std::_Exit(3);
+        rlimit const none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            std::_Exit(4);
+        log_t const log = isolated(tavo::test([] {}, "t"), 0);
+        std::fprintf(stderr, "%s|%s\n", log.at(0).c_str(), log.at(1).c_str());
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(without_processes(), ::testing::ExitedWithCode(0),
+                "^start t\\|error t could not start a process for the test: " + std::string(std::strerror(EAGAIN)));
+}
+
+TEST(Isolation, TimeoutsAreToldAsGiven)
+{
+    struct timeout_case {
+        double seconds;
+        char const* text;
+    };
+    for (timeout_case const& c : {timeout_case{2, "2 s"},
+                                  {0.5, "0.5 s"},
+                                  {0.3, "0.3 s"},
+                                  {10, "10 s"},
+                                  {0.25, "0.25 s"},
+                                  {1.5, "1.5 s"},
+                                  {120, "120 s"},
+                                  {0.001, "0.001 s"}})
+        EXPECT_EQ(tavo::detail::seconds_text(c.seconds), c.text) << c.seconds;
+}
+
+// Only a whole outcome counts: a child that died halfway through sending it sent none.
+TEST(Isolation, TheOutcomeReadsBackExactlyAndOnlyWhole)
+{
+    using tavo::detail::sent_outcome;
+    sent_outcome const outcomes[] = {
+        {'s', false, "OK", "", 0},
+        {'f', false, std::string("a | b\n\0c", 8), "dir/file.cpp", 12345},
+        {'f', false, "", "", -1},
+        {'e', true, "", "", 0},
+        {'e', false, std::string(70000, '\xff'), "", 0},
+    };
+    for (sent_outcome const& o : outcomes) {
+        std::string const sent = tavo::detail::encoded(o);
+        sent_outcome got;
+        ASSERT_TRUE(tavo::detail::decoded(sent, got)) << o.text;
+        EXPECT_EQ(got.kind, o.kind);
+        EXPECT_EQ(got.null_text, o.null_text);
+        EXPECT_EQ(got.text, o.text);
+        EXPECT_EQ(got.file, o.file);
+        EXPECT_EQ(got.line, o.line);
+        for (std::size_t cut = 0; cut < sent.size(); cut += 1 + sent.size() / 200)
+            EXPECT_FALSE(tavo::detail::decoded(sent.substr(0, cut), got)) << cut;
+        EXPECT_FALSE(tavo::detail::decoded(sent + 'x', got));
+        std::string other_kind = sent;
+        other_kind[0] = 'x';
+        EXPECT_FALSE(tavo::detail::decoded(other_kind, got));
+    }
+}
+
+// --- through the command line ------------------------------------------------------------------
+
+struct outcome {
+    int status;
+    std::string out;
+};
+
+outcome run_main(std::vector<std::string> args, tavo::suite const& s)
+{
+    args.insert(args.begin(), "program");
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::ostringstream out;
+    std::streambuf* const saved = std::cout.rdbuf(out.rdbuf());
+    int const status = tavo::main(static_cast<int>(args.size()), argv.data(), s, "Isolated");
+    std::cout.rdbuf(saved);
+    return {status, out.str()};
+}
+
+// The cases, less the one that signals the gtest process, which only the first test is ready for.
+tavo::suite suite_of(bool same_in_process_only)
+{
+    tavo::suite s;
+    for (isolated_case const& c : cases)
+        if ((c.same_in_process || !same_in_process_only) && std::strcmp(c.name, "interrupts") != 0)
+            s.emplace_back(c.body, c.name);
+    return s;
+}
+
+TEST(Isolation, TheSuiteGoesOnAfterEveryEnding)
+{
+    ASSERT_EQ(pipe(release), 0);
+    outcome const o = run_main({"--isolate", "--timeout", "1", "--reporter", "plain"}, suite_of(false));
+    close(release[0]);
+    close(release[1]);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, here + ':' + std::to_string(check_line) + ": failure: fails: TAVO_CHECK_EQUAL(1, 2): 1 vs 2\n" +
+                         "error: errs: boom\n" + here + ':' + std::to_string(soft_line) +
+                         ": failure: fails softly: TAVO_EXPECT_EQUAL(1, 2): 1 vs 2 | line " +
+                         std::to_string(soft_line + 1) + ": TAVO_EXPECT_EQUAL(3, 4): 3 vs 4\n" +
+                         ":-7: failure: odd fields: first\nsecond\n" + "error: null error: (null)\n" +
+                         "error: long error: " + std::string(300000, 'x') + "\n" +
+                         "error: aborts: crashed: SIGABRT\n"
+                         "error: segfaults: crashed: SIGSEGV\n"
+                         "error: exits 3: exited with status 3\n"
+                         "error: exits 0: exited with status 0\n"
+                         "error: hangs: timed out after 1 s\n"
+                         "error: hangs without its pipe: timed out after 1 s\n"
+                         "error: leaves a grandchild: crashed: SIGSEGV\n"
+                         "1 passed, 3 failed, 10 errors\n");
+    EXPECT_FALSE(has_children());
+}
+
+// Every reporter reads a run in children as it reads the same run in process.
+TEST(Isolation, EveryReporterWorksUnchanged)
+{
+    std::regex const times(R"( time="[^"]*")");
+    for (std::vector<std::string> reporter : {std::vector<std::string>{},
+                                              {"--reporter", "plain", "--verbose"},
+                                              {"--reporter", "tap"},
+                                              {"--reporter", "junit"}}) {
+        outcome const in_process = run_main(reporter, suite_of(true));
+        reporter.emplace_back("--isolate");
+        outcome const in_children = run_main(reporter, suite_of(true));
+        EXPECT_EQ(in_children.status, 1);
+        EXPECT_EQ(in_children.status, in_process.status);
+        EXPECT_EQ(std::regex_replace(in_children.out, times, ""), std::regex_replace(in_process.out, times, ""))
+            << reporter[0];
+    }
+}
+
+} // namespace
