@@ -62,7 +62,7 @@ struct reporter_choice {
 
 struct command_line {
     bool help = false, list = false, fail_fast = false, verbose = false, durations = false, isolate = false;
-    double timeout = 0; // seconds; 0: no limit
+    double timeout = 0;   // seconds; 0: no limit
     bool selects = false; // --run or --filter given
     selection chosen;
     run_order order;
