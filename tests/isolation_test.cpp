@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -16,7 +16,6 @@
 
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -374,10 +373,17 @@ TEST(Isolation, TheSuiteGoesOnAfterEveryEnding)
     EXPECT_FALSE(has_children());
 }
 
+// JUnit's times differ from run to run.
+std::string without_times(std::string text)
+{
+    for (std::string::size_type at = 0; (at = text.find(" time=\"", at)) != std::string::npos;)
+        text.erase(at, text.find('"', at + 7) + 1 - at);
+    return text;
+}
+
 // Every reporter reads a run in children as it reads the same run in process.
 TEST(Isolation, EveryReporterWorksUnchanged)
 {
-    std::regex const times(R"( time="[^"]*")");
     for (std::vector<std::string> reporter : {std::vector<std::string>{},
                                               {"--reporter", "plain", "--verbose"},
                                               {"--reporter", "tap"},
@@ -387,8 +393,8 @@ TEST(Isolation, EveryReporterWorksUnchanged)
         outcome const in_children = run_main(reporter, suite_of(true));
         EXPECT_EQ(in_children.status, 1);
         EXPECT_EQ(in_children.status, in_process.status);
-        EXPECT_EQ(std::regex_replace(in_children.out, times, ""), std::regex_replace(in_process.out, times, ""))
-            << reporter[0];
+        EXPECT_NE(in_children.out.find("boom"), std::string::npos) << reporter[0];
+        EXPECT_EQ(without_times(in_children.out), without_times(in_process.out)) << reporter[0];
     }
 }
 
