@@ -4,7 +4,7 @@ docs/benchmarks.md with a plot. Run through bench/compare.sh, which installs wha
 Every measurement runs the frameworks interleaved (one of each, then again), takes the median of
 the repetitions and states each peer as a ratio to tavo. With --smoke only the smallest sizes run
 once each, into build/bench-smoke, to show that the script still works. With --only values (or
-command-line) only that section runs, and it and its goal rows replace the old ones in
+command-line, or isolation) only that section runs, and it and its goal rows replace the old ones in
 docs/benchmarks.md."""
 
 import argparse
@@ -450,6 +450,62 @@ def command_line(work, n, runs):
     return lines, goals
 
 
+# What isolation cannot go below on this machine: a process per test in a C program that holds
+# nothing else, each sending one byte through a pipe and waited for.
+FORK_FLOOR = r"""#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+int main(void) {
+    long n = atol(getenv("BENCH_N"));
+    for (long i = 0; i < n; ++i) {
+        int ends[2];
+        char c;
+        int status;
+        if (pipe(ends) != 0) return 1;
+        pid_t pid = fork();
+        if (pid < 0) return 1;
+        if (pid == 0) { close(ends[0]); _exit(write(ends[1], "x", 1) == 1 ? 0 : 1); }
+        close(ends[1]);
+        while (read(ends[0], &c, 1) > 0) {}
+        close(ends[0]);
+        if (waitpid(pid, &status, 0) != pid || status != 0) return 1;
+    }
+    return 0;
+}
+"""
+
+
+def isolation(work, n, runs):
+    """The "## Isolation" section: a program of n passing tests under `tavo::main` run in process and
+    with --isolate (a child process per test), beside the floor of a bare process per test, and its
+    goal."""
+    exe = build(work, "isolate", "tavo", (ROOT / "bench" / "select.cpp").read_text())
+    floor = build(work, "fork_floor", None, FORK_FLOOR, c=True)
+    modes = {"in process": [str(exe)], "isolated": [str(exe), "--isolate"], "floor": [str(floor)]}
+    secs = interleaved(runs, list(modes),
+                       lambda mode: timed(["sh", "-c", '"$0" "$@" > /dev/null', *modes[mode]], env=run_env(n)))
+    print("isolation:", secs, flush=True)
+    per_test = max(secs["isolated"] - secs["in process"], 0.0) / n * 1e6
+    floor_per_test = secs["floor"] / n * 1e6
+    lines = [
+        "## Isolation",
+        "",
+        f"Whole runs of a program of {n:,} passing tests under `tavo::main` with the IDE reporter, standard "
+        "output to /dev/null: in process, and with `--isolate`, which forks a child for each test and "
+        "reads its outcome back through a pipe. The floor is a C program that holds nothing else and "
+        "forks as many children, each writing one byte to a pipe and waited for.",
+        "",
+        "| in process | isolated | isolation per test | floor | floor per test |",
+        "| ---: | ---: | ---: | ---: | ---: |",
+        f"| {secs['in process']:.3f} s | {secs['isolated']:.3f} s | {per_test:.1f} µs | {secs['floor']:.3f} s "
+        f"| {floor_per_test:.1f} µs |",
+        "",
+    ]
+    goals = [("isolated mode costs at most 300 µs per passing test over the in-process run", per_test <= 300,
+              f"{per_test:.1f} µs")]
+    return lines, goals
+
+
 # --- report -------------------------------------------------------------------------------------
 
 
@@ -535,7 +591,7 @@ def plot(work, compile_results, sizes, opts, png):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--smoke", action="store_true", help="smallest sizes, once each, nothing in docs/")
-    parser.add_argument("--only", choices=["values", "command-line"],
+    parser.add_argument("--only", choices=["values", "command-line", "isolation"],
                         help="only this section, spliced into docs/benchmarks.md (with --smoke, into a copy)")
     args = parser.parse_args()
 
@@ -543,24 +599,24 @@ def main():
         work = ROOT / "build" / "bench-smoke"
         sizes, opts, value_size = [(10, 10)], ["-O0"], (10, 10)
         reps, loop_n, proto_n, many_n, build_reps, report = (lambda c: 1), 10**4, 10**3, 10**3, 1, work / "benchmarks.md"
-        select_n = 10**3
+        select_n, isolate_n = 10**3, 200
     else:
         work = ROOT / "build" / "bench"
         sizes, opts, value_size = [(10, 10), (100, 10), (200, 10), (1000, 10)], ["-O0", "-O2"], (200, 10)
         reps, loop_n, proto_n, many_n, build_reps = (lambda c: 3 if c >= 10000 else 5), 10**7, 10**5, 10**6, 3
-        select_n = 10**5
+        select_n, isolate_n = 10**5, 10**4
         report = ROOT / "docs" / "benchmarks.md"
     if work.exists():
         shutil.rmtree(work)
     work.mkdir(parents=True)
 
     compiler = run([CXX, "--version"]).stdout.decode().splitlines()[0]
-    if args.only == "command-line":
-        sections = [command_line(work, select_n, build_reps)]
-    else:
-        sections = [value_checks(work, value_size, opts, reps, loop_n, build_reps, compiler)]
-        if not args.only:
-            sections.append(command_line(work, select_n, build_reps))
+    measure = {
+        "values": lambda: value_checks(work, value_size, opts, reps, loop_n, build_reps, compiler),
+        "command-line": lambda: command_line(work, select_n, build_reps),
+        "isolation": lambda: isolation(work, isolate_n, build_reps),
+    }
+    sections = [measure[args.only]()] if args.only else [section() for section in measure.values()]
     if args.only:
         # The rest of the document stays as the last full run left it; smoke figures judge nothing.
         spliced = (ROOT / "docs" / "benchmarks.md").read_text()

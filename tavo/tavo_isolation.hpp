@@ -270,7 +270,19 @@ public:
     }
 };
 
-inline void close_on_exec(int fd) { ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC); }
+// A pipe that a program the test runs does not inherit.
+inline bool open_pipe(int (&ends)[2])
+{
+#if defined(__linux__)
+    return ::pipe2(ends, O_CLOEXEC) == 0;
+#else
+    if (::pipe(ends) != 0)
+        return false;
+    for (int fd : ends)
+        ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    return true;
+#endif
+}
 
 // What the child sent, until it closed the pipe and ended, or the time ran out (then it is killed).
 // False on a timeout. The pipe is polled in slices, so that a child that ended while a process it
@@ -364,13 +376,12 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
         return detail::report(r, t, as_in_process.got);
     }
 #if TAVO_ISOLATION_FORK
+    failed_checks::clear(); // made here once, not in every child
     detail::flush_output();
     int ends[2] = {-1, -1};
     detail::child_process child;
     pid_t pid = -1;
-    if (::pipe(ends) == 0) {
-        detail::close_on_exec(ends[0]);
-        detail::close_on_exec(ends[1]);
+    if (detail::open_pipe(ends)) {
         child.from_child = ends[0];
         pid = ::fork();
     }
