@@ -153,13 +153,31 @@ inline void flush_output()
     std::fflush(nullptr);
 }
 
+template <class Runner>
+bool report(Runner& r, test const& t, sent_outcome const& o);
+
+// In a handler: what the listener's start or success threw, reported as the runner reports it in
+// process, which is by running it through a runner.
+template <class Runner>
+bool report_thrown(Runner& r, test const& t)
+{
+    std::exception_ptr const thrown = std::current_exception();
+    runner<outcome_recorder> as_in_process;
+    as_in_process(test([thrown] { std::rethrow_exception(thrown); }, t.name()));
+    return report(r, t, as_in_process.got);
+}
+
 // Calls the listener operation the outcome names. True for a success.
 template <class Runner>
 bool report(Runner& r, test const& t, sent_outcome const& o)
 {
     char const* const text = o.null_text ? nullptr : o.text.c_str();
     if (o.kind == 's') {
-        r.success(t, text);
+        try {
+            r.success(t, text);
+        } catch (...) {
+            return report_thrown(r, t);
+        }
         return true;
     }
     if (o.kind == 'f')
@@ -369,14 +387,10 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
     try {
         r.start(t);
     } catch (...) {
-        // Reported as the runner reports what escapes a listener's start: through a runner.
-        std::exception_ptr const thrown = std::current_exception();
-        runner<detail::outcome_recorder> as_in_process;
-        as_in_process(test([thrown] { std::rethrow_exception(thrown); }, t.name()));
-        return detail::report(r, t, as_in_process.got);
+        return detail::report_thrown(r, t);
     }
 #if TAVO_ISOLATION_FORK
-    failed_checks::clear(); // made here once, not in every child
+    failed_checks::clear(); // its record is set up here once, not in every child
     detail::flush_output();
     int ends[2] = {-1, -1};
     detail::child_process child;

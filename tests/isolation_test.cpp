@@ -212,6 +212,26 @@ TEST(Isolation, AStartThatThrowsIsReportedAsInProcess)
     EXPECT_EQ(*in_child.log, *in_process.log);
 }
 
+// A success the listener cannot take becomes the test's error, in process and isolated alike.
+struct refusing_success : recording_listener {
+    void success(tavo::test const& t, char const* msg)
+    {
+        recording_listener::success(t, msg);
+        throw std::runtime_error("success broke");
+    }
+};
+
+TEST(Isolation, ASuccessThatThrowsIsReportedAsInProcess)
+{
+    tavo::test const t([] {}, "passes");
+    refusing_success in_process, in_child;
+    tavo::makeRunner(in_process)(t);
+    tavo::runner<refusing_success> r(in_child);
+    EXPECT_FALSE(tavo::run_isolated(r, t, {}));
+    EXPECT_EQ(*in_child.log, (log_t{"start passes", "success passes OK", "error passes success broke"}));
+    EXPECT_EQ(*in_child.log, *in_process.log);
+}
+
 std::string slurp(std::string const& path)
 {
     std::ifstream in(path, std::ios::binary);
