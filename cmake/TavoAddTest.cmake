@@ -19,14 +19,24 @@ function(tavo_add_test)
   if(NOT arg_WORKING_DIRECTORY)
     set(arg_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+  get_filename_component(arg_WORKING_DIRECTORY "${arg_WORKING_DIRECTORY}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
 
   # The program and its arguments reach the script as bracket arguments in a file: on the
-  # script's command line an argument holding `;` would come apart.
+  # script's command line an argument holding `;` would come apart. ARGS are taken from ARGV, not
+  # from a list, which would also split them at `;` and join them across an unbalanced `[`.
   _tavo_bracket(program "$<TARGET_FILE:${arg_TARGET}>")
   set(args "")
-  foreach(arg IN LISTS arg_ARGS)
-    _tavo_bracket(code "${arg}")
-    string(APPEND args " ${code}")
+  set(in_args FALSE)
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE ${last})
+    if(ARGV${i} STREQUAL "ARGS")
+      set(in_args TRUE)
+    elseif(ARGV${i} MATCHES "^(NAME|TARGET|WORKING_DIRECTORY)$")
+      set(in_args FALSE)
+    elseif(in_args)
+      _tavo_bracket(code "${ARGV${i}}")
+      string(APPEND args " ${code}")
+    endif()
   endforeach()
   _tavo_bracket(args "${args}")
   string(SHA1 key "${arg_NAME}")

@@ -14,17 +14,21 @@ function(_tavo_discover_tests params_file)
   execute_process(COMMAND "${program}" --list --verbose WORKING_DIRECTORY "${working_directory}" TIMEOUT ${timeout}
                   RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
   if(NOT status STREQUAL "0")
-    if(status MATCHES "timeout")
+    if(status MATCHES "^[0-9]+$")
+      set(what "exited with status ${status}")
+    elseif(status MATCHES "timeout")
       set(what "did not finish within ${timeout} s")
     else()
-      set(what "failed (${status})")
+      set(what "${status}")
     endif()
-    # Indented, so that message() prints the program's lines as they are instead of reflowing them.
-    string(REPLACE "\n" "\n  " listing "  ${listing}")
-    string(REPLACE "\n" "\n  " errors "  ${errors}")
-    message(FATAL_ERROR "tavo_discover_tests: listing the tests of ${target} ${what}:\n"
-                        "  ${program} --list --verbose\n" "in ${working_directory}\n" "Its standard output:\n"
-                        "${listing}\n" "Its standard error:\n" "${errors}\n")
+    # Indented lines are printed as they are; message() reflows the others.
+    foreach(output listing errors)
+      string(REGEX REPLACE "\n$" "" ${output} "${${output}}")
+      string(REPLACE "\n" "\n  " ${output} "  ${${output}}")
+    endforeach()
+    message(FATAL_ERROR "tavo_discover_tests could not list the tests of ${target}:\n"
+                        "  ${program} --list --verbose\n" "  in ${working_directory}\n" "  ${what}\n"
+                        "Its standard output:\n" "${listing}\n" "Its standard error:\n" "${errors}\n")
   endif()
 
   # `--list` writes no control byte raw, so this one can stand in for an escaped backslash.
