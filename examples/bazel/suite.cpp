@@ -44,7 +44,10 @@ TAVO_TEST(twoWords, "[basic]")
 
 TAVO_TEST(leadingAndTrailingBlanks, "[basic][blanks]") { TAVO_CHECK_EQUAL(words("  a b  ").size(), 2u); }
 
-TAVO_TEST_NAMED(runsOfBlanks, "runs of blanks count once", "[blanks]") { TAVO_CHECK_EQUAL(words("a \t\n b").size(), 2u); }
+TAVO_TEST_NAMED(runsOfBlanks, "runs of blanks count once", "[blanks]")
+{
+    TAVO_CHECK_EQUAL(words("a \t\n b").size(), 2u);
+}
 
 TAVO_TEST_NAMED(punctuation, "punctuation stays: a;b, [c] \"d\" 'e' $f", "[punctuation]")
 {

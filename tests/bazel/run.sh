@@ -7,17 +7,19 @@
 #   tests/bazel/run.sh    (needs Debian's bazel-bootstrap, bazel-platforms, libxml2-utils, python3-junitparser)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+here=$repo/tests/bazel
 schema=$repo/../shared/schemas/junit-10.xsd
 # A private server and cache; the system rc (Debian's install base) is still read.
 root=${TAVO_BAZEL_ROOT:-$repo/build/bazel}
 target=@tavo//examples/bazel:example
 suite="Bazel Example"
 shards=3
-cd "$repo/tests/bazel"
 
-bazel() { command bazel --nohome_rc --output_user_root="$root" "$@"; }
+# One server for this test workspace, one for tavo's own; both are shut down at the end.
+bazel() { (cd "$here" && command bazel --nohome_rc --output_user_root="$root" "$@"); }
+own_bazel() { (cd "$repo" && command bazel --nohome_rc --bazelrc="$here/.bazelrc" --output_user_root="$root" "$@"); }
 work=$(mktemp -d)
-trap 'rm -rf "$work"; bazel shutdown' EXIT
+trap 'rm -rf "$work"; bazel shutdown; own_bazel shutdown' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
 [[ -f $schema ]] || fail "no JUnit schema at $schema"
@@ -25,7 +27,7 @@ start=$SECONDS
 # No convenience links: they would land inside the tree that @tavo is read from.
 opts=(--symlink_prefix=/ --nocache_test_results --test_output=errors)
 
-echo "== bazel test $target (shard_count $shards)"
+echo "== bazel test $target (shard_count $shards), tavo taken as a user's workspace takes it"
 bazel test "${opts[@]}" "$target"
 logs=$(bazel info bazel-testlogs)/external/tavo/examples/bazel/example
 echo "test logs: $logs"
@@ -45,7 +47,7 @@ check_shards() {
     reports+=("$dir/test.xml")
   done
   echo "-- junitparser: every expected test ran once, in its shard, and passed"
-  /usr/bin/python3 check_shards.py "$suite" "$expected" "${reports[@]}" || fail "the shards' reports"
+  /usr/bin/python3 "$here/check_shards.py" "$suite" "$expected" "${reports[@]}" || fail "the shards' reports"
 }
 
 echo "== the program's own list of its tests"
@@ -60,5 +62,14 @@ echo "== bazel test --test_filter=$only $target"
 bazel test "${opts[@]}" --test_filter="$only" "$target"
 printf '%s\n' "$only" >"$work/only"
 check_shards "$work/only"
+
+# The same example from tavo's own workspace, where <tavo/...> must resolve too; the stand-ins are
+# given on the command line there, so the root WORKSPACE stays free of them.
+echo "== bazel test //examples/bazel:example in tavo's own workspace"
+stubs=$here/stubs
+own_bazel test "${opts[@]}" //examples/bazel:example \
+  --override_repository=rules_cc="$stubs/rules_cc" --override_repository=rules_java="$stubs/rules_java" \
+  --override_repository=remote_coverage_tools="$stubs/remote_coverage_tools" \
+  --override_repository=platforms=/usr/share/bazel/tools/platforms
 
 echo "== Bazel checks passed in $((SECONDS - start)) s"
