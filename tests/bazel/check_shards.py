@@ -1,6 +1,6 @@
 """Reads back the JUnit reports of a sharded Bazel run and checks that together they ran each
-expected test once, in the shard tavo assigns it (test k of the selection in shard k % N), and that
-every test passed: check_shards.py SUITE EXPECTED SHARD_XML...
+expected test once, in the shard tavo assigns it (test k of the selection in shard k % N, in any
+order, as --shuffle may run them), and that every test passed: check_shards.py SUITE EXPECTED SHARD_XML...
 EXPECTED holds test names as `--list` writes them, one a line."""
 import re
 import sys
@@ -28,7 +28,7 @@ for index, report in enumerate(reports):
         continue
     names = [case.name for case in suites[0]]
     mine = [name for k, name in enumerate(expected) if k % len(reports) == index]
-    if names != mine:
+    if sorted(names) != sorted(mine):
         problems.append(f"shard {index + 1}: ran {names!r}, should run {mine!r}")
     for case in suites[0]:
         if case.result:

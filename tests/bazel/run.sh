@@ -56,6 +56,11 @@ cat "$work/all"
 [[ $(wc -l <"$work/all") -ge $shards ]] || fail "too few tests listed to fill $shards shards"
 check_shards "$work/all"
 
+# Each shard shuffles with a seed of its own; the split must still be by the order of definition.
+echo "== bazel test --test_arg=--shuffle $target"
+bazel test "${opts[@]}" --test_arg=--shuffle "$target"
+check_shards "$work/all"
+
 # TESTBRIDGE_TEST_ONLY: one named test, wherever its shard is; the other shards run nothing.
 only=keepsOrder
 echo "== bazel test --test_filter=$only $target"
