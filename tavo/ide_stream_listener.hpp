@@ -25,7 +25,10 @@ public:
         *out << std::endl << "#beginning " << detail::printable(info) << ' ' << count << std::endl;
     }
 
-    void end(suite const&, char const* info) { *out << std::endl << "#ending " << detail::printable(info) << std::endl; }
+    void end(suite const&, char const* info)
+    {
+        *out << std::endl << "#ending " << detail::printable(info) << std::endl;
+    }
 
     void start(test const& t)
     {
@@ -42,7 +45,8 @@ public:
     void failure(test const& t, test_failure const& e)
     {
         std::string const name = masked(t.name());
-        *out << std::endl << "#failure " << name << ' ' << e.filename << ':' << e.lineno << ' ' << e.reason << std::endl;
+        *out << std::endl
+             << "#failure " << name << ' ' << e.filename << ':' << e.lineno << ' ' << e.reason << std::endl;
     }
 
     void error(test const& t, char const* what)

@@ -134,7 +134,7 @@ inline std::string parse(int argc, char** argv, command_line& cl)
             cl.order.repeat = static_cast<std::size_t>(n);
         }
     }
-    return std::string();
+    return {};
 }
 
 inline char const* env(char const* name)
@@ -192,7 +192,7 @@ public:
             has_junit = has_junit || r.kind == "junit";
         if (xml != nullptr && !has_junit)
             cl.reporters.push_back({"junit", xml});
-        return std::string();
+        return {};
     }
 };
 
@@ -212,7 +212,7 @@ inline std::string check_names(suite const& s, std::unordered_map<std::string, c
             return "test '" + listed(r->name) + "' has tags '" + r->tags + "'; write them as [tag][tag]";
         tags[r->name] = r->tags;
     }
-    return std::string();
+    return {};
 }
 
 inline std::unique_ptr<reporter> make_reporter(command_line const& cl, std::string const& kind, std::ostream* file)

@@ -69,6 +69,7 @@ outcome run_main(std::vector<std::string> args, tavo::suite const& s = under_tes
 {
     args.insert(args.begin(), "program");
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args)
         argv.push_back(&a[0]);
     argv.push_back(nullptr);
@@ -98,7 +99,8 @@ TEST(Main, SelectsReportsAndExits)
         {{"--list"}, 0, all_listed, {}},
         {{"--list", "--verbose"},
          0,
-         "passes\nfails\t[slow]\nthrows an error\t[slow][io]\nsums/zero\t[math]\nsums/one\t[math]\na\\\\b\\n\\t*?[x] é\n",
+         "passes\nfails\t[slow]\nthrows an error\t[slow][io]\nsums/zero\t[math]\nsums/one\t[math]\na\\\\b\\n\\t*?[x] "
+         "é\n",
          {}},
         {{"--run", "passes", "--reporter", "plain"}, 0, "1 passed, 0 failed, 0 errors\n", {"passes"}},
         {{"--run=passes", "--run", "sums/one", "--reporter=plain", "--verbose"},
@@ -113,13 +115,19 @@ TEST(Main, SelectsReportsAndExits)
         // The listed form runs exactly the test whatever it holds.
         {{"--run", "a\\\\b\\n\\t*?[x] é", "--reporter", "plain"}, 0, "1 passed, 0 failed, 0 errors\n", {"awkward"}},
         {{"--filter", "[slow]", "--list"}, 0, "fails\nthrows an error\n", {}},
-        {{"--filter", "*", "--filter", "-[slow]", "--list"}, 0, "passes\nsums/zero\nsums/one\na\\\\b\\n\\t*?[x] é\n", {}},
+        {{"--filter", "*", "--filter", "-[slow]", "--list"},
+         0,
+         "passes\nsums/zero\nsums/one\na\\\\b\\n\\t*?[x] é\n",
+         {}},
         {{"--filter", "sums/*", "--filter", "pa??es", "--list"}, 0, "passes\nsums/zero\nsums/one\n", {}},
-        {{"--filter", "a\\\\b\\n\\t\\*\\?[x] ?", "--list"}, 0, "a\\\\b\\n\\t*?[x] é\n", {}},
+        {{"--filter", R"(a\\b\n\t\*\?[x] ?)", "--list"}, 0, "a\\\\b\\n\\t*?[x] é\n", {}},
         {{"--filter", "*\\*", "--list"}, 2, "", {}},
         {{"--filter", "[[]*", "--list"}, 2, "", {}},
         {{"--run", "passes", "--filter", "-passes", "--list"}, 2, "", {}},
-        {{"--fail-fast", "--reporter", "plain"}, 1, failure_line + "1 passed, 1 failed, 0 errors\n", {"passes", "fails"}},
+        {{"--fail-fast", "--reporter", "plain"},
+         1,
+         failure_line + "1 passed, 1 failed, 0 errors\n",
+         {"passes", "fails"}},
         {{"--repeat", "3", "--run", "passes", "--reporter", "plain"},
          0,
          "3 passed, 0 failed, 0 errors\n",
@@ -152,10 +160,22 @@ TEST(Main, SelectsReportsAndExits)
 TEST(Main, UsageErrorsRunNothing)
 {
     std::vector<std::string> const cases[] = {
-        {"--bogus"},          {"stray"},          {"--run"},           {"--list=yes"},
-        {"--reporter", "xml"}, {"--reporter", "plain:"}, {"--repeat", "0"}, {"--repeat", "-1"},
-        {"--seed", "x"},      {"--seed", "99999999999999999999999"}, {"--filter", ""}, {"--filter", "-"},
-        {"--filter", "a\\"},  {"--filter", "\\q"}, {"--run", "\\x4"}, {"--run", "no such test"},
+        {"--bogus"},
+        {"stray"},
+        {"--run"},
+        {"--list=yes"},
+        {"--reporter", "xml"},
+        {"--reporter", "plain:"},
+        {"--repeat", "0"},
+        {"--repeat", "-1"},
+        {"--seed", "x"},
+        {"--seed", "99999999999999999999999"},
+        {"--filter", ""},
+        {"--filter", "-"},
+        {"--filter", "a\\"},
+        {"--filter", "\\q"},
+        {"--run", "\\x4"},
+        {"--run", "no such test"},
         {"--reporter", "junit:/nonexistent/dir/report.xml"},
     };
     for (auto const& args : cases) {
@@ -225,7 +245,7 @@ TEST(Main, ShuffleReplaysFromItsSeed)
     std::vector<std::string> const rounds = lines(run_main({"--seed", "7", "--repeat", "4", "--list"}).out);
     ASSERT_EQ(rounds.size(), 24u);
     std::set<std::vector<std::string>> orders;
-    for (std::size_t r = 0; r < 4; ++r) {
+    for (long r = 0; r < 4; ++r) {
         std::vector<std::string> round(rounds.begin() + 6 * r, rounds.begin() + 6 * (r + 1));
         orders.insert(round);
         std::sort(round.begin(), round.end());
@@ -289,7 +309,7 @@ TEST(Main, ShardsTogetherRunEveryTestOnce)
         std::vector<std::string> const mine = lines(run_main({"--list"}).out);
         std::vector<std::string> const all = lines(all_listed);
         std::vector<std::string> expected;
-        for (std::size_t k = static_cast<std::size_t>(index); k < all.size(); k += 4)
+        for (auto k = static_cast<std::size_t>(index); k < all.size(); k += 4)
             expected.push_back(all[k]);
         EXPECT_EQ(mine, expected) << index;
         union_of_shards.insert(union_of_shards.end(), mine.begin(), mine.end());
