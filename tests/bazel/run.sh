@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tavo under real Bazel, offline: the example test in three shards, then what Bazel 4 itself does
-# not check. It passes a shard that never touched TEST_SHARD_STATUS_FILE or left
-# TEST_PREMATURE_EXIT_FILE behind, and puts its own report where XML_OUTPUT_FILE is missing.
+# not check: it passes a shard that never touched TEST_SHARD_STATUS_FILE or left
+# TEST_PREMATURE_EXIT_FILE behind, and puts a report of its own where XML_OUTPUT_FILE is missing.
 # Bazel empties a shard's test log folder before the shard runs, so what is in it afterwards is
 # what the program left.
 #   tests/bazel/run.sh    (needs Debian's bazel-bootstrap, bazel-platforms, libxml2-utils, python3-junitparser)
