@@ -190,8 +190,12 @@ public:
         bool has_junit = false;
         for (reporter_choice const& r : cl.reporters)
             has_junit = has_junit || r.kind == "junit";
-        if (xml != nullptr && !has_junit)
+        if (xml != nullptr && !has_junit) {
+            // Beside the report the command line asked for, so the test's log still shows the run.
+            if (cl.reporters.empty())
+                cl.reporters.push_back({"ide", ""});
             cl.reporters.push_back({"junit", xml});
+        }
         return {};
     }
 };

@@ -347,6 +347,11 @@ TEST(Main, FollowsTheBuildSystemsTestProtocol)
     EXPECT_FALSE(exists(premature));
     EXPECT_NE(slurp(xml).find("tests=\"2\" failures=\"0\""), std::string::npos);
 
+    // With no reporter asked for, the log still gets the default report beside the file.
+    outcome const both = run_main({});
+    EXPECT_EQ(both.out.rfind("\n#beginning Suite 2\n", 0), 0u) << both.out;
+    EXPECT_NE(slurp(xml).find("tests=\"2\" failures=\"0\""), std::string::npos);
+
     // The command line wins: its selection over the filter, its JUnit file over the variable's.
     std::remove(xml.c_str());
     outcome const own = run_main({"--run", "passes", "--reporter", "junit:" + other});
