@@ -3,8 +3,9 @@ docs/benchmarks.md with a plot. Run through bench/compare.sh, which installs wha
 
 Every measurement runs the frameworks interleaved (one of each, then again), takes the median of
 the repetitions and states each peer as a ratio to tavo. With --smoke only the smallest sizes run
-once each, into build/bench-smoke, to show that the script still works. With --only values only the
-value checks run, and their section and goal rows replace the old ones in docs/benchmarks.md."""
+once each, into build/bench-smoke, to show that the script still works. With --only values (or
+command-line) only that section runs, and it and its goal rows replace the old ones in
+docs/benchmarks.md."""
 
 import argparse
 import concurrent.futures
@@ -413,6 +414,42 @@ def value_checks(work, size, opts, reps, n, runs, compiler):
     return lines, goals
 
 
+def selections(n):
+    """(label, arguments) of each timed run over n tests named groupG/testN."""
+    middle = n // 2
+    return [
+        ("list every name", ["--list"]),
+        ("run one test by its exact name", ["--run", f"group{middle // 100}/test{middle}", "--reporter", "plain"]),
+        ("run the tests a pattern finds (one in ten)", ["--filter", "group*7/*", "--reporter", "plain"]),
+        ("list what two patterns select, one excluding", ["--list", "--filter", "*9", "--filter", "-group1*"]),
+    ]
+
+
+def command_line(work, n, runs):
+    """The "## Command line" section: whole runs of a program of n tests, suite building included,
+    and its goal."""
+    exe = build(work, "select", "tavo", (ROOT / "bench" / "select.cpp").read_text())
+    runs_of = dict(selections(n))
+    secs = interleaved(runs, list(runs_of),
+                       lambda label: timed(["sh", "-c", '"$0" "$@" > /dev/null', str(exe), *runs_of[label]],
+                                           env=run_env(n)))
+    print("command line:", secs, flush=True)
+    lines = [
+        "## Command line",
+        "",
+        f"Whole runs of a program of {n:,} passing tests named `groupG/testN` (100 a group) under "
+        "`tavo::main`, building the suite included, standard output to /dev/null; selected tests also run.",
+        "",
+        "| run | command line | time |",
+        "| --- | --- | ---: |",
+        *(f"| {label} | `{' '.join(args)}` | {secs[label]:.3f} s |" for label, args in selections(n)),
+        "",
+    ]
+    worst = max(secs.values())
+    goals = [(f"listing and selecting among {n:,} tests takes under a second", worst < 1.0, f"{worst:.3f} s at most")]
+    return lines, goals
+
+
 # --- report -------------------------------------------------------------------------------------
 
 
@@ -450,7 +487,7 @@ def goals_table(goals):
 
 
 def splice(text, section, goals):
-    """The document `text` with its "## Value checks" section and those goals' rows replaced by
+    """The document `text` with the section that has this heading and those goals' rows replaced by
     these (the section goes before "## Goals", the rows at the end of its table); all else kept."""
     lines = text.rstrip("\n").split("\n") + [""]
     heading = section[0]
@@ -498,7 +535,7 @@ def plot(work, compile_results, sizes, opts, png):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--smoke", action="store_true", help="smallest sizes, once each, nothing in docs/")
-    parser.add_argument("--only", choices=["values"],
+    parser.add_argument("--only", choices=["values", "command-line"],
                         help="only this section, spliced into docs/benchmarks.md (with --smoke, into a copy)")
     args = parser.parse_args()
 
@@ -506,20 +543,29 @@ def main():
         work = ROOT / "build" / "bench-smoke"
         sizes, opts, value_size = [(10, 10)], ["-O0"], (10, 10)
         reps, loop_n, proto_n, many_n, build_reps, report = (lambda c: 1), 10**4, 10**3, 10**3, 1, work / "benchmarks.md"
+        select_n = 10**3
     else:
         work = ROOT / "build" / "bench"
         sizes, opts, value_size = [(10, 10), (100, 10), (200, 10), (1000, 10)], ["-O0", "-O2"], (200, 10)
         reps, loop_n, proto_n, many_n, build_reps = (lambda c: 3 if c >= 10000 else 5), 10**7, 10**5, 10**6, 3
+        select_n = 10**5
         report = ROOT / "docs" / "benchmarks.md"
     if work.exists():
         shutil.rmtree(work)
     work.mkdir(parents=True)
 
     compiler = run([CXX, "--version"]).stdout.decode().splitlines()[0]
-    values, value_goals = value_checks(work, value_size, opts, reps, loop_n, build_reps, compiler)
+    if args.only == "command-line":
+        sections = [command_line(work, select_n, build_reps)]
+    else:
+        sections = [value_checks(work, value_size, opts, reps, loop_n, build_reps, compiler)]
+        if not args.only:
+            sections.append(command_line(work, select_n, build_reps))
     if args.only:
         # The rest of the document stays as the last full run left it; smoke figures judge nothing.
-        spliced = splice((ROOT / "docs" / "benchmarks.md").read_text(), values, [] if args.smoke else value_goals)
+        spliced = (ROOT / "docs" / "benchmarks.md").read_text()
+        for section, goals in sections:
+            spliced = splice(spliced, section, [] if args.smoke else goals)
         write(report, spliced)
         print(f"wrote {report}")
         return
@@ -584,7 +630,7 @@ def main():
         "",
         *framework_table(lambda fw: f"{memory[fw][0] / 1024:.1f} MiB, {memory[fw][1]:.0f} B/test"),
         "",
-        *values,
+        *(line for section, _ in sections for line in section),
     ]
     if not args.smoke:
         two_k = {opt: compile_results[(opt, 2000)] for opt in opts}
@@ -598,7 +644,7 @@ def main():
             ("the protocol runs within 1.15× of the floor", tavo_proto <= 1.15 * floor_proto,
              f"{tavo_proto / floor_proto:.2f}×"),
         ]
-        lines += goals_table(goals + value_goals)
+        lines += goals_table(goals + [g for _, section_goals in sections for g in section_goals])
     write(report, "\n".join(lines))
     print(f"wrote {report}")
 

@@ -2,6 +2,8 @@
 #ifndef TAVO_TAVO_REGISTRY_HPP
 #define TAVO_TAVO_REGISTRY_HPP
 
+#include <cstddef>
+
 #include "tavo_base.hpp"
 
 namespace tavo {
@@ -22,16 +24,29 @@ class registration {
         return c;
     }
 
-public:
-    void (*const fn)();
-    char const* const name;
-    registration* next = nullptr;
-
-    registration(void (*f)(), char const* n) : fn(f), name(n)
+    void link()
     {
         chain& c = list();
         (c.tail != nullptr ? c.tail->next : c.head) = this;
         c.tail = this;
+    }
+
+public:
+    // A test defined in place has a function; a row of a table has none and is run through the
+    // table that holds it, which owns the row, the name and this node.
+    void (*const fn)();
+    void (*const run_row)(void* table, std::size_t row) = nullptr;
+    void* const table = nullptr;
+    std::size_t const row = 0;
+    char const* const name;
+    char const* const tags; // "[tag][tag]", or null
+    registration* next = nullptr;
+
+    registration(void (*f)(), char const* n, char const* t = nullptr) : fn(f), name(n), tags(t) { link(); }
+    registration(void (*run)(void*, std::size_t), void* owner, std::size_t r, char const* n, char const* t)
+        : fn(nullptr), run_row(run), table(owner), row(r), name(n), tags(t)
+    {
+        link();
     }
     registration(registration const&) = delete;
     registration& operator=(registration const&) = delete;
@@ -43,10 +58,18 @@ public:
 
 } // namespace tavo
 
-// Defines a test function and registers it under its own identifier.
-#define TAVO_TEST(fn)                                                                                                  \
+// The name is the identifier; a second argument gives tags, as in TAVO_TEST(parses, "[parser][fast]").
+// The empty last argument keeps a one-argument use valid for a variadic macro.
+#define TAVO_TEST(...) TAVO_TEST_(__VA_ARGS__, nullptr, )
+#define TAVO_TEST_(fn, tags, ...) TAVO_TEST_NAMED_(fn, #fn, tags)
+
+// A test under a free-text name, taken whole: TAVO_TEST_NAMED(parsesEmpty, "parses an empty file")
+// or with tags after it, TAVO_TEST_NAMED(parsesEmpty, "parses an empty file", "[parser]").
+#define TAVO_TEST_NAMED(...) TAVO_TEST_NAMED_I(__VA_ARGS__, nullptr, )
+#define TAVO_TEST_NAMED_I(fn, name, tags, ...) TAVO_TEST_NAMED_(fn, name, tags)
+#define TAVO_TEST_NAMED_(fn, name, tags)                                                                               \
     void fn();                                                                                                         \
-    static ::tavo::registration tavo_registration_##fn(&(fn), #fn);                                                    \
+    static ::tavo::registration tavo_registration_##fn(&(fn), name, tags);                                             \
     void fn()
 
 #endif

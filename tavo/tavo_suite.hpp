@@ -17,13 +17,28 @@ using suite = std::vector<test>;
 // compile with optimisation; through here each costs the compiler a call.
 TAVO_NOINLINE inline void add(suite& s, void (*fn)(), char const* name) { s.emplace_back(fn, name); }
 
-// Every test defined with TAVO_TEST in the program, in order of registration. Call it once static
-// initialisation is over, from main or later.
+namespace detail {
+
+// What a suite holds for a row of a table: small enough for the callable's own storage, and
+// copyable whatever the table's body captured.
+struct table_row {
+    registration const* r;
+    void operator()() const { r->run_row(r->table, r->row); }
+};
+
+} // namespace detail
+
+// Every test defined with TAVO_TEST, TAVO_TEST_NAMED or a table in the program, in order of
+// registration. Call it once static initialisation is over, from main or later.
 inline suite registered()
 {
     suite s;
-    for (registration const* r = registration::first(); r != nullptr; r = r->next)
-        add(s, r->fn, r->name);
+    for (registration const* r = registration::first(); r != nullptr; r = r->next) {
+        if (r->fn != nullptr)
+            add(s, r->fn, r->name);
+        else
+            s.emplace_back(detail::table_row{r}, r->name);
+    }
     return s;
 }
 

@@ -1,0 +1,83 @@
+// multi_listener: one listener that hands every event to several reporters chosen at run time.
+#ifndef TAVO_MULTI_LISTENER_HPP
+#define TAVO_MULTI_LISTENER_HPP
+
+#include <utility>
+#include <vector>
+
+#include "tavo_listener.hpp"
+
+namespace tavo {
+
+// A listener behind a virtual interface, for the command line, which picks its reporters from
+// the options. Runs that name their listener in code keep the direct, non-virtual calls.
+class reporter {
+public:
+    virtual ~reporter() = default;
+    virtual void begin(suite const& s, char const* info) = 0;
+    virtual void end(suite const& s, char const* info) = 0;
+    virtual void start(test const& t) = 0;
+    virtual void success(test const& t, char const* msg) = 0;
+    virtual void failure(test const& t, test_failure const& e) = 0;
+    virtual void error(test const& t, char const* what) = 0;
+};
+
+template <class Listener>
+class reporter_of final : public reporter {
+    Listener l;
+
+public:
+    template <class... Args>
+    explicit reporter_of(Args&&... args) : l(std::forward<Args>(args)...)
+    {
+    }
+    void begin(suite const& s, char const* info) override { l.begin(s, info); }
+    void end(suite const& s, char const* info) override { l.end(s, info); }
+    void start(test const& t) override { l.start(t); }
+    void success(test const& t, char const* msg) override { l.success(t, msg); }
+    void failure(test const& t, test_failure const& e) override { l.failure(t, e); }
+    void error(test const& t, char const* what) override { l.error(t, what); }
+};
+
+// Holds the reporters by pointer, so the runner's copy of it reaches the same ones.
+class multi_listener {
+    std::vector<reporter*> to;
+
+public:
+    explicit multi_listener(std::vector<reporter*> reporters) : to(std::move(reporters)) {}
+
+    void begin(suite const& s, char const* info)
+    {
+        for (reporter* r : to)
+            r->begin(s, info);
+    }
+    void end(suite const& s, char const* info)
+    {
+        for (reporter* r : to)
+            r->end(s, info);
+    }
+    void start(test const& t)
+    {
+        for (reporter* r : to)
+            r->start(t);
+    }
+    void success(test const& t, char const* msg)
+    {
+        for (reporter* r : to)
+            r->success(t, msg);
+    }
+    void failure(test const& t, test_failure const& e)
+    {
+        for (reporter* r : to)
+            r->failure(t, e);
+    }
+    void error(test const& t, char const* what)
+    {
+        for (reporter* r : to)
+            r->error(t, what);
+    }
+};
+
+} // namespace tavo
+
+#endif

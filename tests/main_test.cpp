@@ -1,0 +1,379 @@
+// The command line of a test program, through tavo::main with standard output and error captured.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <tavo/tavo_checks.hpp>
+#include <tavo/tavo_main.hpp>
+#include <tavo/tavo_table.hpp>
+
+namespace {
+std::vector<std::string> ran;
+int const fails_line = __LINE__ + 8; // the check in `fails`
+} // namespace
+
+// Definition order is run order; the table's rows come between, where the table stands.
+TAVO_TEST(passes) { ran.emplace_back("passes"); }
+TAVO_TEST(fails, "[slow]")
+{
+    ran.emplace_back("fails");
+    TAVO_CHECK_EQUAL(1, 2);
+}
+TAVO_TEST_NAMED(errs, "throws an error", "[slow][io]")
+{
+    ran.emplace_back("errs");
+    throw std::runtime_error("boom");
+}
+namespace {
+struct sum_case {
+    int a, b, sum;
+};
+// The body holds what cannot be copied; the suite's tests refer to the table.
+tavo::table<sum_case> const sums("sums", "[math]", {{"zero", {0, 0, 0}}, {"one", {1, 0, 1}}},
+                                 [offset = std::make_unique<int>(0)](sum_case const& c) {
+                                     ran.push_back("sums " + std::to_string(c.sum));
+                                     TAVO_CHECK_EQUAL(c.a + c.b + *offset, c.sum);
+                                 });
+} // namespace
+TAVO_TEST_NAMED(awkward, "a\\b\n\t*?[x] é") { ran.emplace_back("awkward"); }
+// Kept out of the suite below: only a suite that holds it must refuse its tags.
+TAVO_TEST_NAMED(badlyTagged, "badly tagged", "slow") {}
+
+namespace {
+
+std::string const all_listed = "passes\nfails\nthrows an error\nsums/zero\nsums/one\na\\\\b\\n\\t*?[x] é\n";
+
+tavo::suite under_test()
+{
+    tavo::suite s;
+    for (tavo::test const& t : tavo::registered())
+        if (t.name() != "badly tagged")
+            s.push_back(t);
+    return s;
+}
+
+struct outcome {
+    int status;
+    std::string out, err;
+};
+
+outcome run_main(std::vector<std::string> args, tavo::suite const& s = under_test())
+{
+    args.insert(args.begin(), "program");
+    std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
+    for (std::string& a : args)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    std::ostringstream out, err;
+    std::streambuf* const saved_out = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* const saved_err = std::cerr.rdbuf(err.rdbuf());
+    ran.clear();
+    int const status = tavo::main(static_cast<int>(args.size()), argv.data(), s, "Suite");
+    std::cout.rdbuf(saved_out);
+    std::cerr.rdbuf(saved_err);
+    return {status, out.str(), err.str()};
+}
+
+std::string const failure_line =
+    std::string(__FILE__) + ':' + std::to_string(fails_line) + ": failure: fails: TAVO_CHECK_EQUAL(1, 2): 1 vs 2\n";
+
+struct run_case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::vector<std::string> ran;
+};
+
+TEST(Main, SelectsReportsAndExits)
+{
+    run_case const cases[] = {
+        {{"--list"}, 0, all_listed, {}},
+        {{"--list", "--verbose"},
+         0,
+         "passes\nfails\t[slow]\nthrows an error\t[slow][io]\nsums/zero\t[math]\nsums/one\t[math]\na\\\\b\\n\\t*?[x] "
+         "é\n",
+         {}},
+        {{"--run", "passes", "--reporter", "plain"}, 0, "1 passed, 0 failed, 0 errors\n", {"passes"}},
+        {{"--run=passes", "--run", "sums/one", "--reporter=plain", "--verbose"},
+         0,
+         "ok passes\nok sums/one\n2 passed, 0 failed, 0 errors\n",
+         {"passes", "sums 1"}},
+        {{"--run", "fails", "--reporter", "plain"}, 1, failure_line + "0 passed, 1 failed, 0 errors\n", {"fails"}},
+        {{"--run", "throws an error", "--reporter", "plain"},
+         1,
+         "error: throws an error: boom\n0 passed, 0 failed, 1 errors\n",
+         {"errs"}},
+        // The listed form runs exactly the test whatever it holds.
+        {{"--run", "a\\\\b\\n\\t*?[x] é", "--reporter", "plain"}, 0, "1 passed, 0 failed, 0 errors\n", {"awkward"}},
+        {{"--filter", "[slow]", "--list"}, 0, "fails\nthrows an error\n", {}},
+        {{"--filter", "*", "--filter", "-[slow]", "--list"},
+         0,
+         "passes\nsums/zero\nsums/one\na\\\\b\\n\\t*?[x] é\n",
+         {}},
+        {{"--filter", "sums/*", "--filter", "pa??es", "--list"}, 0, "passes\nsums/zero\nsums/one\n", {}},
+        {{"--filter", R"(a\\b\n\t\*\?[x] ?)", "--list"}, 0, "a\\\\b\\n\\t*?[x] é\n", {}},
+        {{"--filter", "*\\*", "--list"}, 2, "", {}},
+        {{"--filter", "[[]*", "--list"}, 2, "", {}},
+        {{"--run", "passes", "--filter", "-passes", "--list"}, 2, "", {}},
+        {{"--fail-fast", "--reporter", "plain"},
+         1,
+         failure_line + "1 passed, 1 failed, 0 errors\n",
+         {"passes", "fails"}},
+        {{"--repeat", "3", "--run", "passes", "--reporter", "plain"},
+         0,
+         "3 passed, 0 failed, 0 errors\n",
+         {"passes", "passes", "passes"}},
+        {{"--run", "passes", "--reporter", "tap"}, 0, "TAP version 13\n1..1\n# Suite\nok 1 - passes\n", {"passes"}},
+        {{"--run", "passes"},
+         0,
+         "\n#beginning Suite 1\n\n#starting passes\n\n#success passes OK\n\n#ending Suite\n",
+         {"passes"}},
+        {{"--reporter", "plain"},
+         1,
+         failure_line + "error: throws an error: boom\n4 passed, 1 failed, 1 errors\n",
+         {"passes", "fails", "errs", "sums 0", "sums 1", "awkward"}},
+    };
+    for (run_case const& c : cases) {
+        std::string all;
+        for (std::string const& a : c.args)
+            all += a + ' ';
+        outcome const o = run_main(c.args);
+        EXPECT_EQ(o.status, c.status) << all << o.err;
+        EXPECT_EQ(o.out, c.out) << all;
+        EXPECT_EQ(ran, c.ran) << all;
+        if (c.status == 2)
+            EXPECT_EQ(o.err, "tavo: no test matches the selection; nothing was run\n") << all;
+        else
+            EXPECT_EQ(o.err, "") << all;
+    }
+}
+
+TEST(Main, UsageErrorsRunNothing)
+{
+    std::vector<std::string> const cases[] = {
+        {"--bogus"},
+        {"stray"},
+        {"--run"},
+        {"--list=yes"},
+        {"--reporter", "xml"},
+        {"--reporter", "plain:"},
+        {"--repeat", "0"},
+        {"--repeat", "-1"},
+        {"--seed", "x"},
+        {"--seed", "99999999999999999999999"},
+        {"--filter", ""},
+        {"--filter", "-"},
+        {"--filter", "a\\"},
+        {"--filter", "\\q"},
+        {"--run", "\\x4"},
+        {"--run", "no such test"},
+        {"--reporter", "junit:/nonexistent/dir/report.xml"},
+    };
+    for (auto const& args : cases) {
+        outcome const o = run_main(args);
+        EXPECT_EQ(o.status, 2) << args[0];
+        EXPECT_EQ(o.out, "") << args[0];
+        EXPECT_TRUE(ran.empty()) << args[0];
+        ASSERT_FALSE(o.err.empty()) << args[0];
+        EXPECT_EQ(o.err.rfind("tavo: ", 0), 0u) << o.err;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    }
+}
+
+TEST(Main, HelpNamesEveryOption)
+{
+    outcome const o = run_main({"--help"});
+    EXPECT_EQ(o.status, 0);
+    for (char const* option : {"--list", "--run", "--filter", "--reporter", "--shuffle", "--seed", "--repeat",
+                               "--fail-fast", "--verbose", "--durations", "--help"})
+        EXPECT_NE(o.out.find(option), std::string::npos) << option;
+}
+
+TEST(Main, NamesMustBeUniqueAndTagsWellFormed)
+{
+    tavo::suite twice = under_test();
+    twice.push_back(twice[1]);
+    outcome const dup = run_main({"--list"}, twice);
+    EXPECT_EQ(dup.status, 2);
+    EXPECT_EQ(dup.err, "tavo: two tests are named 'fails'; --run needs every name once (see --help)\n");
+
+    outcome const bad = run_main({"--list"}, tavo::registered());
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err, "tavo: test 'badly tagged' has tags 'slow'; write them as [tag][tag] (see --help)\n");
+}
+
+std::vector<std::string> lines(std::string const& text)
+{
+    std::vector<std::string> r;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        r.push_back(line);
+    return r;
+}
+
+TEST(Main, ShuffleReplaysFromItsSeed)
+{
+    outcome const a = run_main({"--shuffle", "--seed", "7", "--list"});
+    outcome const b = run_main({"--seed=7", "--list"});
+    outcome const c = run_main({"--shuffle", "--seed", "8", "--list"});
+    EXPECT_EQ(a.err, "tavo: shuffled with --seed 7\n");
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out, c.out);
+    std::vector<std::string> shuffled = lines(a.out), plain = lines(all_listed);
+    EXPECT_NE(shuffled, plain);
+    std::sort(shuffled.begin(), shuffled.end());
+    std::sort(plain.begin(), plain.end());
+    EXPECT_EQ(shuffled, plain);
+
+    // Without a seed one is drawn, and told, so the order can be replayed.
+    outcome const drawn = run_main({"--shuffle", "--list"});
+    std::string const prefix = "tavo: shuffled with --seed ";
+    ASSERT_EQ(drawn.err.rfind(prefix, 0), 0u);
+    std::string const seed = drawn.err.substr(prefix.size(), drawn.err.size() - prefix.size() - 1);
+    EXPECT_EQ(run_main({"--seed", seed, "--list"}).out, drawn.out);
+
+    // Each round of a repeat is shuffled anew, and holds every test once.
+    std::vector<std::string> const rounds = lines(run_main({"--seed", "7", "--repeat", "4", "--list"}).out);
+    ASSERT_EQ(rounds.size(), 24u);
+    std::set<std::vector<std::string>> orders;
+    for (long r = 0; r < 4; ++r) {
+        std::vector<std::string> round(rounds.begin() + 6 * r, rounds.begin() + 6 * (r + 1));
+        orders.insert(round);
+        std::sort(round.begin(), round.end());
+        EXPECT_EQ(round, plain);
+    }
+    EXPECT_GT(orders.size(), 1u);
+}
+
+std::string slurp(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string temp_path(char const* leaf) { return ::testing::TempDir() + "tavo_main_" + leaf; }
+
+TEST(Main, ReportersWriteToFilesAndStandardOutputAtOnce)
+{
+    std::string const junit = temp_path("report.xml"), ide = temp_path("report.ide");
+    outcome const o =
+        run_main({"--run", "fails", "--reporter", "plain", "--reporter", "junit:" + junit, "--reporter=ide:" + ide});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, failure_line + "0 passed, 1 failed, 0 errors\n");
+    std::string const xml = slurp(junit);
+    EXPECT_NE(xml.find("<testsuites name=\"Suite\" tests=\"1\" failures=\"1\" errors=\"0\""), std::string::npos) << xml;
+    EXPECT_EQ(slurp(ide).find("\n#beginning Suite 1\n\n#starting fails\n\n#failure fails "), 0u);
+    std::remove(junit.c_str());
+    std::remove(ide.c_str());
+}
+
+class environment {
+    std::vector<std::string> names;
+
+public:
+    void set(char const* name, std::string const& value)
+    {
+        setenv(name, value.c_str(), 1);
+        names.emplace_back(name);
+    }
+    environment() = default;
+    environment(environment const&) = delete;
+    environment& operator=(environment const&) = delete;
+    ~environment()
+    {
+        for (std::string const& n : names)
+            unsetenv(n.c_str());
+    }
+};
+
+bool exists(std::string const& path) { return std::ifstream(path).good(); }
+
+TEST(Main, ShardsTogetherRunEveryTestOnce)
+{
+    std::vector<std::string> union_of_shards;
+    for (int index = 0; index < 4; ++index) {
+        environment env;
+        env.set("TEST_TOTAL_SHARDS", "4");
+        env.set("TEST_SHARD_INDEX", std::to_string(index));
+        std::vector<std::string> const mine = lines(run_main({"--list"}).out);
+        std::vector<std::string> const all = lines(all_listed);
+        std::vector<std::string> expected;
+        for (auto k = static_cast<std::size_t>(index); k < all.size(); k += 4)
+            expected.push_back(all[k]);
+        EXPECT_EQ(mine, expected) << index;
+        union_of_shards.insert(union_of_shards.end(), mine.begin(), mine.end());
+    }
+    EXPECT_EQ(union_of_shards.size(), 6u);
+
+    // An empty shard passes with an empty report; a selection that matches nothing still does not.
+    environment env;
+    env.set("TEST_TOTAL_SHARDS", "10");
+    env.set("TEST_SHARD_INDEX", "9");
+    outcome const empty = run_main({"--reporter", "plain"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, "0 passed, 0 failed, 0 errors\n");
+    EXPECT_EQ(run_main({"--filter", "nothing"}).status, 2);
+    env.set("TEST_SHARD_INDEX", "10");
+    EXPECT_EQ(run_main({"--list"}).status, 2);
+}
+
+TEST(Main, FollowsTheBuildSystemsTestProtocol)
+{
+    std::string const status = temp_path("shard_status"), premature = temp_path("premature"),
+                      xml = temp_path("test.xml"), other = temp_path("other.xml");
+    std::remove(status.c_str());
+    environment env;
+    env.set("TEST_SHARD_STATUS_FILE", status);
+    env.set("TEST_PREMATURE_EXIT_FILE", premature);
+    env.set("XML_OUTPUT_FILE", xml);
+    env.set("TESTBRIDGE_TEST_ONLY", "sums/*");
+
+    outcome const o = run_main({"--reporter", "plain"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "2 passed, 0 failed, 0 errors\n");
+    EXPECT_EQ(ran, (std::vector<std::string>{"sums 0", "sums 1"}));
+    EXPECT_TRUE(exists(status));
+    EXPECT_FALSE(exists(premature));
+    EXPECT_NE(slurp(xml).find("tests=\"2\" failures=\"0\""), std::string::npos);
+
+    // With no reporter asked for, the log still gets the default report beside the file.
+    outcome const both = run_main({});
+    EXPECT_EQ(both.out.rfind("\n#beginning Suite 2\n", 0), 0u) << both.out;
+    EXPECT_NE(slurp(xml).find("tests=\"2\" failures=\"0\""), std::string::npos);
+
+    // The command line wins: its selection over the filter, its JUnit file over the variable's.
+    std::remove(xml.c_str());
+    outcome const own = run_main({"--run", "passes", "--reporter", "junit:" + other});
+    EXPECT_EQ(own.status, 0);
+    EXPECT_EQ(ran, std::vector<std::string>{"passes"});
+    EXPECT_FALSE(exists(xml));
+    EXPECT_NE(slurp(other).find("tests=\"1\""), std::string::npos);
+    for (std::string const& f : {status, other})
+        std::remove(f.c_str());
+}
+
+TEST(MainDeathTest, ATestThatEndsTheProcessLeavesThePrematureExitFile)
+{
+    std::string const premature = temp_path("premature_exit");
+    std::remove(premature.c_str());
+    environment env;
+    env.set("TEST_PREMATURE_EXIT_FILE", premature);
+    tavo::suite exits;
+    exits.emplace_back([] { std::exit(0); }, "exits");
+    EXPECT_EXIT(run_main({}, exits), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(exists(premature));
+    std::remove(premature.c_str());
+}
+
+} // namespace
