@@ -75,12 +75,12 @@ set(report "#beginning;#starting;#success;#ending")
 
 check(passes PASSES "${passed}" SHOWS "#success passes OK\n" "#ending Add test\n")
 # Another reporter writes no end-of-suite record: its exit status alone decides.
-check(plain_passes PASSES "${passed}" SHOWS "success passes: OK\n" "end Add test\n")
+check(plain_passes PASSES "${passed}" SHOWS ": 1 passed, 0 failed, 0 errors\n")
 # The working directory and an argument holding `;` and an unbalanced `[` arrive as given.
 check(arrives PASSES "${passed}" SHOWS "#success runsInItsDirectory OK\n" "#success receivesItsArgument OK\n")
-check(plain_fails FAILS "***Failed" SHOWS "failure: fails: 2 + 2 == 5\n"
+check(plain_fails FAILS "***Failed" SHOWS "failure: fails: 2 + 2 == 5\n" "\n1 passed, 1 failed, 0 errors\n"
       CLOSES_WITH "/program\n    the program exited with status 1\n\n"
-      NOT_CLOSING_WITH "a test failed" "records" "success passes" "failure: fails")
+      NOT_CLOSING_WITH "a test failed" "records" "1 passed" "failure: fails")
 check(fails_and_errors FAILS "***Failed" SHOWS "\n#success passes OK\n"
       CLOSES_WITH "\n    the program exited with status 1\n    a test failed\n    a test ended in an error\n"
                   "\n    #failure fails " " 2 + 2 == 5\n    #error errors no such file\n"
