@@ -8,10 +8,11 @@
 # test of its own, named <prefix><test name><suffix> and run as `<program> --run <name> <arg>...`;
 # the program's exit status decides. The tests come from `<program> --list --verbose`, after the
 # program is linked (POST_BUILD, the default) or when ctest starts (PRE_TEST, for programs that
-# cannot run on the build host's build step). A test's tags become its labels, after LABELS;
-# PROPERTIES then apply to every test. WORKING_DIRECTORY (default: the current binary directory)
-# is where the listing and every test run. A listing that fails or takes longer than
-# DISCOVERY_TIMEOUT (default 5 s) stops the build, or ctest, with the program's output.
+# cannot run during the build). A test's tags become its labels, after LABELS; PROPERTIES then
+# apply to every test. WORKING_DIRECTORY (default: the current binary directory) is where the
+# listing and every test run. EXTRA_ARGS and PROPERTIES may hold generator expressions. A listing
+# that fails or takes longer than DISCOVERY_TIMEOUT (default 5 s) stops the build, or ctest, with
+# the program's output.
 #
 # CTest names show a test's name as it is; a name holding control bytes shows them escaped, the
 # way `--list` writes them.
@@ -73,8 +74,10 @@ function(tavo_discover_tests)
   set(into "")
   math(EXPR last "${ARGC} - 1")
   foreach(i RANGE ${last})
-    if(ARGV${i} MATCHES "^(EXTRA_ARGS|PROPERTIES)$")
-      string(TOLOWER "${ARGV${i}}_code" into)
+    if(ARGV${i} STREQUAL "EXTRA_ARGS")
+      set(into extra_args_code)
+    elseif(ARGV${i} STREQUAL "PROPERTIES")
+      set(into properties_code)
     elseif(ARGV${i} MATCHES "^(TARGET|TEST_PREFIX|TEST_SUFFIX|LABELS|WORKING_DIRECTORY|DISCOVERY_MODE|DISCOVERY_TIMEOUT)$")
       set(into "")
     elseif(into)
