@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "record_output.hpp"
+#include "tavo_format.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
@@ -78,17 +80,14 @@ class basic_junit_listener {
         typename Clock::duration time;
     };
 
-    std::ostream* out;
+    record_output out;
     std::vector<result> results;
     typename Clock::time_point suite_start{};
     typename Clock::time_point test_start{};
 
-    // Seconds with three decimals, the form JUnit consumers validate against.
     static std::string seconds(typename Clock::duration d)
     {
-        long long const ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-        std::string frac = std::to_string(ms % 1000);
-        return std::to_string(ms / 1000) + '.' + std::string(3 - frac.size(), '0') + frac;
+        return detail::seconds_text(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
     }
 
     void finish(test const& t, char const* kind, std::string message, std::string detail)
@@ -97,8 +96,8 @@ class basic_junit_listener {
     }
 
 public:
-    basic_junit_listener() : out(&std::cout) {}
-    explicit basic_junit_listener(std::ostream& o) : out(&o) {}
+    basic_junit_listener() : out(std::cout) {}
+    explicit basic_junit_listener(std::ostream& o) : out(o) {}
 
     void begin(suite const&, char const*)
     {
@@ -144,7 +143,7 @@ public:
                    r.kind + "\">" + detail::xml_escape(r.detail) + "</" + r.kind + ">\n    </testcase>\n";
         }
         doc += "  </testsuite>\n</testsuites>\n";
-        *out << doc << std::flush;
+        out.write(doc);
     }
 };
 

@@ -132,7 +132,7 @@ TEST(Main, SelectsReportsAndExits)
          0,
          "3 passed, 0 failed, 0 errors\n",
          {"passes", "passes", "passes"}},
-        {{"--run", "passes", "--reporter", "tap"}, 0, "TAP version 13\n1..1\n# Suite\nok 1 - passes\n", {"passes"}},
+        {{"--run", "passes", "--reporter", "tap"}, 0, "TAP version 13\n1..1\n# Suite\n\nok 1 - passes\n", {"passes"}},
         {{"--run", "passes"},
          0,
          "\n#beginning Suite 1\n\n#starting passes\n\n#success passes OK\n\n#ending Suite\n",
