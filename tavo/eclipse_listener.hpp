@@ -24,6 +24,11 @@ public:
     void success(test const& t, char const* msg) { records.success(t, msg); }
     void failure(test const& t, test_failure const& e) { records.failure(t, e); }
     void error(test const& t, char const* what) { records.error(t, what); }
+    template <class Words>
+    void prepare_last_words(test const& t, Words& w)
+    {
+        records.prepare_last_words(t, w);
+    }
 
     // The view splits outcome records at blanks, so a blank inside a name would cut it short.
     struct blankToUnderscore {

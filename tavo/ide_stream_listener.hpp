@@ -18,6 +18,7 @@ namespace tavo {
 // allocation never leaves half a record.
 class ide_stream_listener {
     record_output out;
+    std::string words_head, words_tail; // the last words: an error record and the end record
 
     void put(char const* tag, std::string const& rest) const { out.write(std::string("\n") + tag + rest + '\n'); }
 
@@ -26,7 +27,19 @@ public:
 
     void begin(suite const& t, char const* info)
     {
+        words_tail = "\n\n#ending " + detail::one_line(detail::printable(info)) + '\n';
         put("#beginning ", detail::one_line(detail::printable(info)) + ' ' + std::to_string(t.size()));
+    }
+
+    // For the crash guard: if the process ends while `t` runs, an error record giving the reason,
+    // then the end record.
+    template <class Words>
+    void prepare_last_words(test const& t, Words& w)
+    {
+        words_head = "\n#error " + masked(t) + ' ';
+        w.add(out.fd(), words_head);
+        w.add_reason(out.fd());
+        w.add(out.fd(), words_tail);
     }
 
     void end(suite const&, char const* info) { put("#ending ", detail::one_line(detail::printable(info))); }

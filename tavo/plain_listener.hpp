@@ -16,7 +16,9 @@ namespace tavo {
 // Failures read as compiler diagnostics, "file:line: failure: name: reason", so terminals and
 // editors jump to the check; an error has no source location and reads like a diagnostic without
 // one. Passing tests are shown only when asked for, and each line is flushed as it is known. Line
-// ends inside a field are escaped, so every event is one line.
+// ends inside a field are escaped, so every event is one line; failures, errors and the closing
+// count start with a line end, so a test's unfinished line never swallows one, and they stand
+// apart from each other.
 template <class Clock>
 class basic_plain_listener {
 public:
@@ -29,6 +31,7 @@ private:
     record_output out;
     options opts;
     std::size_t passed = 0, failed = 0, errors = 0;
+    std::string words_head, words_tail;
     typename Clock::time_point suite_start{}, test_start{};
 
     static std::string seconds(typename Clock::duration d)
@@ -37,6 +40,12 @@ private:
     }
 
     static std::string name(test const& t) { return detail::one_line(t.name()); }
+
+    std::string counts(std::size_t errors_counted) const
+    {
+        return std::to_string(passed) + " passed, " + std::to_string(failed) + " failed, " +
+               std::to_string(errors_counted) + " errors";
+    }
 
     // The outcome's line, if any, and the test's time when asked for, in one write.
     void outcome(test const& t, std::string text)
@@ -67,23 +76,34 @@ public:
     void failure(test const& t, test_failure const& e)
     {
         ++failed;
-        outcome(t, detail::one_line(e.filename) + ':' + std::to_string(e.lineno) + ": failure: " + name(t) + ": " +
-                       detail::one_line(e.reason) + '\n');
+        outcome(t, '\n' + detail::one_line(e.filename) + ':' + std::to_string(e.lineno) + ": failure: " + name(t) +
+                       ": " + detail::one_line(e.reason) + '\n');
     }
 
     void error(test const& t, char const* what)
     {
         ++errors;
-        outcome(t, "error: " + name(t) + ": " + detail::one_line(detail::printable(what)) + '\n');
+        outcome(t, "\nerror: " + name(t) + ": " + detail::one_line(detail::printable(what)) + '\n');
     }
 
     void end(suite const&, char const*)
     {
-        std::string text = std::to_string(passed) + " passed, " + std::to_string(failed) + " failed, " +
-                           std::to_string(errors) + " errors";
+        std::string text = '\n' + counts(errors);
         if (opts.durations)
             text += " in " + seconds(Clock::now() - suite_start);
         out.write(text + '\n');
+    }
+
+    // For the crash guard: the error line and the closing count, with the test that ended the run
+    // counted as an error.
+    template <class Words>
+    void prepare_last_words(test const& t, Words& w)
+    {
+        words_head = "\nerror: " + name(t) + ": ";
+        words_tail = "\n\n" + counts(errors + 1) + '\n';
+        w.add(out.fd(), words_head);
+        w.add_reason(out.fd());
+        w.add(out.fd(), words_tail);
     }
 };
 

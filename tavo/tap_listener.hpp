@@ -21,6 +21,7 @@ namespace tavo {
 class tap_listener {
     record_output out;
     std::size_t number = 0;
+    std::string words_head;
 
     // '#' would start a directive and '\' escapes it; a line end would end the result line, so it
     // is written \n or \r, which reads back as exactly as the rest.
@@ -76,6 +77,18 @@ public:
     void failure(test const& t, test_failure const& e) { not_ok(t, "failure", e.reason.c_str(), &e); }
 
     void error(test const& t, char const* what) { not_ok(t, "error", what, nullptr); }
+
+    // For the crash guard: the test's result as an error. The results left unwritten fall short of
+    // the plan, which tells a harness the run ended early.
+    template <class Words>
+    void prepare_last_words(test const& t, Words& w)
+    {
+        words_head = "\nnot ok " + std::to_string(number) + " - " + escape_name(t.name()) + "\n  ---\n  message: \"";
+        w.add(out.fd(), words_head);
+        w.add_reason(out.fd());
+        static char const tail[] = "\"\n  kind: error\n  ...\n";
+        w.add(out.fd(), tail, sizeof tail - 1);
+    }
 };
 
 } // namespace tavo

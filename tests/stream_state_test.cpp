@@ -24,7 +24,7 @@ struct frozen_clock {
     using rep = duration::rep;
     using period = duration::period;
     using time_point = std::chrono::time_point<frozen_clock>;
-    static time_point now() { return time_point(); }
+    static time_point now() { return {}; }
 };
 
 // Groups digits in threes, as many national locales do, without needing one installed.
