@@ -86,8 +86,8 @@ check(fails_and_errors FAILS "***Failed" SHOWS "\n#success passes OK\n"
                   "\n    #failure fails " " 2 + 2 == 5\n    #error errors no such file\n"
       NOT_CLOSING_WITH ${report})
 check(crashes FAILS "Subprocess aborted" SHOWS "\n#success passes OK\n" "\n#starting crashes\n"
-      CLOSES_WITH "\n    the program ended: " "\n    the report has no end-of-suite record\n"
-      NOT_CLOSING_WITH ${report} "records" "#failure" "#error")
+      CLOSES_WITH "\n    the program ended: " "\n    a test ended in an error\n" "records:\n\n    #error crashes "
+      NOT_CLOSING_WITH ${report} "#failure" "no end-of-suite record")
 check(exits_early FAILS "***Failed" SHOWS "\n#success passes OK\n" "\n#starting exitsEarly\n"
       CLOSES_WITH "/program\n    the report has no end-of-suite record\n\n"
       NOT_CLOSING_WITH ${report} "records" "#failure" "#error")

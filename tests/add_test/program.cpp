@@ -23,7 +23,8 @@ TAVO_TEST(passes) { TAVO_CHECK(1 + 1 == 2); }
 TAVO_TEST(fails) { TAVO_CHECK(2 + 2 == 5); }
 TAVO_TEST(errors) { throw std::runtime_error("no such file"); }
 TAVO_TEST(crashes) { std::abort(); }
-TAVO_TEST(exitsEarly) { std::exit(0); } // the report never ends
+// Past every handler, as a process killed from outside would be: the report never ends.
+TAVO_TEST(exitsEarly) { std::_Exit(0); }
 TAVO_TEST(hangs)
 {
     for (;;)
