@@ -221,6 +221,7 @@ template <class Listener>
 class guarded_listener : public Listener {
 public:
     using Listener::Listener;
+    guarded_listener() = default;
     explicit guarded_listener(Listener const& l) : Listener(l) {}
 
     void start(test const& t)
