@@ -113,7 +113,7 @@ class basic_junit_listener {
     static std::string output_elements(std::string const& text, char const* tag)
     {
         if (text.empty())
-            return std::string();
+            return {};
         return "      <" + std::string(tag) + ">" + detail::xml_escape(text) + "</" + tag + ">\n";
     }
 
@@ -192,7 +192,7 @@ public:
         w.add(fd, words_head);
         w.add(fd, words_case);
         w.add_reason(fd);
-        static char const type[] = "\" type=\"error\">";
+        static char const type[] = R"(" type="error">)";
         w.add(fd, type, sizeof type - 1);
         w.add_reason(fd);
         static char const close_case[] = "</error>\n    </testcase>\n";

@@ -3,13 +3,13 @@
 #define TAVO_TAVO_CRASH_GUARD_HPP
 
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <signal.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -158,7 +158,7 @@ public:
         state& s = the();
         s.pid = ::getpid();
         if (timeout_seconds > 0) {
-            auto const us = static_cast<long long>(timeout_seconds * 1e6 + 0.5);
+            long long const us = std::llround(timeout_seconds * 1e6);
             s.timeout.it_value.tv_sec = static_cast<time_t>(us / 1000000);
             s.timeout.it_value.tv_usec = static_cast<suseconds_t>(us % 1000000);
             s.timeout_reason = "timed out after " + shown + " s";
@@ -221,6 +221,7 @@ template <class Listener>
 class guarded_listener : public Listener {
 public:
     using Listener::Listener;
+    guarded_listener() = default;
     explicit guarded_listener(Listener const& l) : Listener(l) {}
 
     void start(test const& t)
