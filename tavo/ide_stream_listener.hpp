@@ -6,7 +6,6 @@
 #include <string>
 
 #include "record_output.hpp"
-#include "tavo_format.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
@@ -20,15 +19,99 @@ class ide_stream_listener {
     record_output out;
     std::string words_head, words_tail; // the last words: an error record and the end record
 
-    void put(char const* tag, std::string const& rest) const { out.write(std::string("\n") + tag + rest + '\n'); }
+    // Appends a field with its line ends escaped and, in a name of an outcome record, its blanks
+    // masked; most fields need neither and are copied whole.
+    static void field(std::string& r, char const* text, std::size_t size, bool mask)
+    {
+        char const* const end = text + size;
+        for (char const* p = text; p != end; ++p) {
+            char const c = *p;
+            if (c == '\n')
+                r += "\\n";
+            else if (c == '\r')
+                r += "\\r";
+            else
+                r += mask && c == ' ' ? '_' : c;
+        }
+    }
+    static void field(std::string& r, std::string const& text, bool mask)
+    {
+        for (char const c : text)
+            if (c == '\n' || c == '\r' || (mask && c == ' '))
+                return field(r, text.data(), text.size(), mask);
+        r += text;
+    }
+    static void field(std::string& r, char const* text)
+    {
+        char const* const t = detail::printable(text);
+        field(r, std::string(t), false);
+    }
+
+    // "\n#tag name " with the name masked, room reserved for what follows.
+    static std::string outcome(char const* tag, test const& t, std::size_t more)
+    {
+        std::string const name = t.name();
+        std::string r;
+        r.reserve(name.size() + more + 16);
+        r += tag;
+        field(r, name, true);
+        r += ' ';
+        return r;
+    }
 
 public:
     explicit ide_stream_listener(std::ostream& o) : out(o) {}
 
     void begin(suite const& t, char const* info)
     {
-        words_tail = "\n\n#ending " + detail::one_line(detail::printable(info)) + '\n';
-        put("#beginning ", detail::one_line(detail::printable(info)) + ' ' + std::to_string(t.size()));
+        words_tail = "\n\n#ending ";
+        field(words_tail, info);
+        words_tail += '\n';
+        std::string r = "\n#beginning ";
+        field(r, info);
+        out.write(r + ' ' + std::to_string(t.size()) + '\n');
+    }
+
+    void end(suite const&, char const* info)
+    {
+        std::string r = "\n#ending ";
+        field(r, info);
+        out.write(r += '\n');
+    }
+
+    void start(test const& t)
+    {
+        std::string const name = t.name();
+        std::string r;
+        r.reserve(name.size() + 12);
+        r += "\n#starting ";
+        field(r, name, false);
+        out.write(r += '\n');
+    }
+
+    void success(test const& t, char const* msg)
+    {
+        std::string r = outcome("\n#success ", t, 4);
+        field(r, msg);
+        out.write(r += '\n');
+    }
+
+    void failure(test const& t, test_failure const& e)
+    {
+        std::string r = outcome("\n#failure ", t, e.filename.size() + e.reason.size() + 12);
+        field(r, e.filename, false);
+        r += ':';
+        r += std::to_string(e.lineno);
+        r += ' ';
+        field(r, e.reason, false);
+        out.write(r += '\n');
+    }
+
+    void error(test const& t, char const* what)
+    {
+        std::string r = outcome("\n#error ", t, 32);
+        field(r, what);
+        out.write(r += '\n');
     }
 
     // For the crash guard: if the process ends while `t` runs, an error record giving the reason,
@@ -36,30 +119,10 @@ public:
     template <class Words>
     void prepare_last_words(test const& t, Words& w)
     {
-        words_head = "\n#error " + masked(t) + ' ';
+        words_head = outcome("\n#error ", t, 0);
         w.add(out.fd(), words_head);
         w.add_reason(out.fd());
         w.add(out.fd(), words_tail);
-    }
-
-    void end(suite const&, char const* info) { put("#ending ", detail::one_line(detail::printable(info))); }
-
-    void start(test const& t) { put("#starting ", detail::one_line(t.name())); }
-
-    void success(test const& t, char const* msg)
-    {
-        put("#success ", masked(t) + ' ' + detail::one_line(detail::printable(msg)));
-    }
-
-    void failure(test const& t, test_failure const& e)
-    {
-        put("#failure ", masked(t) + ' ' + detail::one_line(e.filename) + ':' + std::to_string(e.lineno) + ' ' +
-                             detail::one_line(e.reason));
-    }
-
-    void error(test const& t, char const* what)
-    {
-        put("#error ", masked(t) + ' ' + detail::one_line(detail::printable(what)));
     }
 
     // The view splits outcome records at blanks, so a blank inside a name would cut it short.
@@ -71,9 +134,6 @@ public:
             result += c == ' ' ? '_' : c;
         return result;
     }
-
-private:
-    static std::string masked(test const& t) { return masked(detail::one_line(t.name())); }
 };
 
 } // namespace tavo
