@@ -15,8 +15,7 @@
 #define TAVO_COLD
 #endif
 
-namespace tavo {
-namespace detail {
+namespace tavo::detail {
 
 // What a failed check does is set, once, by the header that defines the failure record
 // (tavo_base.hpp), which every program that runs tests includes through its runner. A source
@@ -33,8 +32,7 @@ inline check_failure_handler on_check_failed = nullptr;
     std::abort();                          // a check ran in a program with no runner
 }
 
-} // namespace detail
-} // namespace tavo
+} // namespace tavo::detail
 
 // `if (c) {} else` rather than `if (!(c))`: the condition is converted to bool exactly as an `if`
 // would, so types with an explicit operator bool or an overloaded `!` behave as users expect.
