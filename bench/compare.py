@@ -213,16 +213,16 @@ PROTOCOL_FLOOR = r"""#include <stdio.h>
 static void put(const char* s, size_t n) {
     while (n > 0) { ssize_t w = write(1, s, n); if (w <= 0) exit(1); s += w; n -= (size_t)w; }
 }
-static void record(const char* line) { put("\n", 1); put(line, strlen(line)); }
+static void record(const char* line) { put(line, strlen(line)); }
 int main(void) {
     long n = atol(getenv("BENCH_N"));
     char line[64];
-    snprintf(line, sizeof line, "#beginning Bench %ld\n", n); record(line);
+    snprintf(line, sizeof line, "\n#beginning Bench %ld\n", n); record(line);
     for (long i = 0; i < n; ++i) {
-        snprintf(line, sizeof line, "#starting test%ld\n", i); record(line);
-        snprintf(line, sizeof line, "#success test%ld OK\n", i); record(line);
+        snprintf(line, sizeof line, "\n#starting test%ld\n", i); record(line);
+        snprintf(line, sizeof line, "\n#success test%ld OK\n", i); record(line);
     }
-    record("#ending Bench\n");
+    record("\n#ending Bench\n");
     return 0;
 }
 """
@@ -672,8 +672,8 @@ def main():
         *framework_table(lambda fw: f"{per_check[fw]:.2f} ns ({ratio(per_check[fw], per_check['tavo'])})"),
         "",
         f"Per test through the IDE listener: {proto_n:,} passing tests, standard output a pipe, against a C "
-        "program that writes the same bytes in the same number of write calls (both make four per test: "
-        "a line end and a record line per record, each flushed).",
+        "program that writes the same bytes in the same number of write calls (both make two per test: "
+        "one per record, its leading line end included).",
         "",
         "| tavo | floor | tavo / floor | per test, tavo |",
         "| ---: | ---: | ---: | ---: |",

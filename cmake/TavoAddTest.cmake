@@ -1,16 +1,47 @@
-# tavo_add_test(NAME <name> TARGET <target>)
+# tavo_add_test(NAME <name> TARGET <target> [ARGS <arg>...] [WORKING_DIRECTORY <dir>])
 #
-# Registers a tavo test program with CTest. Such a program reports its outcome in the IDE protocol
-# and may exit 0 whatever happened, so the test fails when the program's output holds a failure or
-# error record, lacks the record that ends the suite, or the program itself exits non-zero.
+# Registers a tavo test program with CTest, run with ARGS in WORKING_DIRECTORY (default: the
+# current binary directory); its output shows as it comes. A program that writes the IDE report
+# may exit 0 whatever happened, so when the output holds that report the test also fails on a
+# failure or error record or a missing end-of-suite record; any other output (another reporter,
+# or none) is judged by the exit status alone.
+include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/TavoBracket.cmake)
+
 function(tavo_add_test)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TARGET" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TARGET;WORKING_DIRECTORY" "ARGS")
   if(NOT arg_NAME OR NOT arg_TARGET)
     message(FATAL_ERROR "tavo_add_test: NAME and TARGET are both required")
   endif()
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "tavo_add_test: unexpected arguments: ${arg_UNPARSED_ARGUMENTS}")
   endif()
-  add_test(NAME ${arg_NAME}
-           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${arg_TARGET}> -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/TavoCheckReport.cmake)
+  if(NOT arg_WORKING_DIRECTORY)
+    set(arg_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  get_filename_component(arg_WORKING_DIRECTORY "${arg_WORKING_DIRECTORY}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+
+  # The program and its arguments reach the script as bracket arguments in a file: on the
+  # script's command line an argument holding `;` would come apart. ARGS are taken from ARGV, not
+  # from a list, which would also split them at `;` and join them across an unbalanced `[`.
+  _tavo_bracket(program "$<TARGET_FILE:${arg_TARGET}>")
+  set(args "")
+  set(in_args FALSE)
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE ${last})
+    if(ARGV${i} STREQUAL "ARGS")
+      set(in_args TRUE)
+    elseif(ARGV${i} MATCHES "^(NAME|TARGET|WORKING_DIRECTORY)$")
+      set(in_args FALSE)
+    elseif(in_args)
+      _tavo_bracket(code "${ARGV${i}}")
+      string(APPEND args " ${code}")
+    endif()
+  endforeach()
+  _tavo_bracket(args "${args}")
+  string(SHA1 key "${arg_NAME}")
+  set(run_file ${CMAKE_CURRENT_BINARY_DIR}/tavo_add_test/${key}-$<CONFIG>.cmake)
+  file(GENERATE OUTPUT ${run_file} CONTENT "set(program ${program})\nset(args_code ${args})\n")
+  add_test(NAME ${arg_NAME} COMMAND ${CMAKE_COMMAND} -DTAVO_RUN=${run_file} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/TavoCheckReport.cmake
+           WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
 endfunction()

@@ -14,7 +14,9 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/tavoConfig.cmake.in ${
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/tavoConfigVersion.cmake COMPATIBILITY SameMajorVersion
                                  ARCH_INDEPENDENT)
 install(FILES ${PROJECT_BINARY_DIR}/tavoConfig.cmake ${PROJECT_BINARY_DIR}/tavoConfigVersion.cmake
-              ${PROJECT_SOURCE_DIR}/cmake/TavoAddTest.cmake ${PROJECT_SOURCE_DIR}/cmake/TavoCheckReport.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/TavoBracket.cmake ${PROJECT_SOURCE_DIR}/cmake/TavoAddTest.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/TavoCheckReport.cmake ${PROJECT_SOURCE_DIR}/cmake/TavoDiscoverTests.cmake
+              ${PROJECT_SOURCE_DIR}/cmake/TavoDiscoverTestsScript.cmake
         DESTINATION ${TAVO_INSTALL_CMAKEDIR})
 
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tavo.pc.in ${PROJECT_BINARY_DIR}/tavo.pc @ONLY)

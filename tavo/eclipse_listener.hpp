@@ -10,18 +10,25 @@
 
 namespace tavo {
 
-// Holds nothing, so every copy a runner makes writes to the one standard output; the records
-// themselves are ide_stream_listener's.
+// The records of ide_stream_listener on standard output. It keeps where std::cout wrote when the
+// listener was made, so every copy a runner makes writes there, whatever a test does to std::cout.
 class eclipse_listener {
+    ide_stream_listener records{std::cout};
+
 public:
     eclipse_listener() = default;
 
-    void begin(suite const& t, char const* info) { ide_stream_listener(std::cout).begin(t, info); }
-    void end(suite const& t, char const* info) { ide_stream_listener(std::cout).end(t, info); }
-    void start(test const& t) { ide_stream_listener(std::cout).start(t); }
-    void success(test const& t, char const* msg) { ide_stream_listener(std::cout).success(t, msg); }
-    void failure(test const& t, test_failure const& e) { ide_stream_listener(std::cout).failure(t, e); }
-    void error(test const& t, char const* what) { ide_stream_listener(std::cout).error(t, what); }
+    void begin(suite const& t, char const* info) { records.begin(t, info); }
+    void end(suite const& t, char const* info) { records.end(t, info); }
+    void start(test const& t) { records.start(t); }
+    void success(test const& t, char const* msg) { records.success(t, msg); }
+    void failure(test const& t, test_failure const& e) { records.failure(t, e); }
+    void error(test const& t, char const* what) { records.error(t, what); }
+    template <class Words>
+    void prepare_last_words(test const& t, Words& w)
+    {
+        records.prepare_last_words(t, w);
+    }
 
     // The view splits outcome records at blanks, so a blank inside a name would cut it short.
     struct blankToUnderscore {

@@ -5,54 +5,124 @@
 #include <ostream>
 #include <string>
 
+#include "record_output.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
 
-// Each record is framed as newline+flush, record line, newline+flush: the leading newline ends
-// any text a test wrote without one, so every record starts a line, and the flushes let the IDE
-// show each event as it happens. Names are copied and masked before the first character goes
-// out, so a failed allocation never leaves half a record.
+// Each record is a line end, the record line and a line end, written in one piece: the leading
+// line end ends any text a test wrote without one, so every record starts a line, and the flush
+// lets the IDE show each event as it happens. Line ends inside a field are escaped, so a record
+// is always one line. The record is composed before the first byte goes out, so a failed
+// allocation never leaves half a record.
 class ide_stream_listener {
-    std::ostream* out;
+    record_output out;
+    std::string words_head, words_tail; // the last words: an error record and the end record
+
+    // Appends a field with its line ends escaped and, in a name of an outcome record, its blanks
+    // masked; most fields need neither and are copied whole.
+    static void field(std::string& r, char const* text, std::size_t size, bool mask)
+    {
+        char const* const end = text + size;
+        for (char const* p = text; p != end; ++p) {
+            char const c = *p;
+            if (c == '\n')
+                r += "\\n";
+            else if (c == '\r')
+                r += "\\r";
+            else
+                r += mask && c == ' ' ? '_' : c;
+        }
+    }
+    static void field(std::string& r, std::string const& text, bool mask)
+    {
+        for (char const c : text)
+            if (c == '\n' || c == '\r' || (mask && c == ' '))
+                return field(r, text.data(), text.size(), mask);
+        r += text;
+    }
+    static void field(std::string& r, char const* text)
+    {
+        char const* const t = detail::printable(text);
+        field(r, std::string(t), false);
+    }
+
+    // "\n#tag name " with the name masked, room reserved for what follows.
+    static std::string outcome(char const* tag, test const& t, std::size_t more)
+    {
+        std::string const name = t.name();
+        std::string r;
+        r.reserve(name.size() + more + 16);
+        r += tag;
+        field(r, name, true);
+        r += ' ';
+        return r;
+    }
 
 public:
-    explicit ide_stream_listener(std::ostream& o) : out(&o) {}
+    explicit ide_stream_listener(std::ostream& o) : out(o) {}
 
     void begin(suite const& t, char const* info)
     {
-        suite::size_type const count = t.size();
-        *out << std::endl << "#beginning " << detail::printable(info) << ' ' << count << std::endl;
+        words_tail = "\n\n#ending ";
+        field(words_tail, info);
+        words_tail += '\n';
+        std::string r = "\n#beginning ";
+        field(r, info);
+        out.write(r + ' ' + std::to_string(t.size()) + '\n');
     }
 
     void end(suite const&, char const* info)
     {
-        *out << std::endl << "#ending " << detail::printable(info) << std::endl;
+        std::string r = "\n#ending ";
+        field(r, info);
+        out.write(r += '\n');
     }
 
     void start(test const& t)
     {
         std::string const name = t.name();
-        *out << std::endl << "#starting " << name << std::endl;
+        std::string r;
+        r.reserve(name.size() + 12);
+        r += "\n#starting ";
+        field(r, name, false);
+        out.write(r += '\n');
     }
 
     void success(test const& t, char const* msg)
     {
-        std::string const name = masked(t.name());
-        *out << std::endl << "#success " << name << ' ' << detail::printable(msg) << std::endl;
+        std::string r = outcome("\n#success ", t, 4);
+        field(r, msg);
+        out.write(r += '\n');
     }
 
     void failure(test const& t, test_failure const& e)
     {
-        std::string const name = masked(t.name());
-        *out << std::endl
-             << "#failure " << name << ' ' << e.filename << ':' << e.lineno << ' ' << e.reason << std::endl;
+        std::string r = outcome("\n#failure ", t, e.filename.size() + e.reason.size() + 12);
+        field(r, e.filename, false);
+        r += ':';
+        r += std::to_string(e.lineno);
+        r += ' ';
+        field(r, e.reason, false);
+        out.write(r += '\n');
     }
 
     void error(test const& t, char const* what)
     {
-        std::string const name = masked(t.name());
-        *out << std::endl << "#error " << name << ' ' << detail::printable(what) << std::endl;
+        std::string r = outcome("\n#error ", t, 32);
+        field(r, what);
+        out.write(r += '\n');
+    }
+
+    // For the crash guard: if the process ends while `t` runs, an error record giving the reason,
+    // then the end record.
+    template <class Words>
+    void prepare_last_words(test const& t, Words& w)
+    {
+        words_head = outcome("\n#error ", t, 0);
+        w.add(out.fd(), words_head);
+        w.add_reason(out.fd());
+        w.add(out.fd(), words_tail);
     }
 
     // The view splits outcome records at blanks, so a blank inside a name would cut it short.

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "output_capture.hpp"
+#include "record_output.hpp"
+#include "tavo_format.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
@@ -65,45 +68,86 @@ inline std::string xml_escape(std::string const& in)
 
 } // namespace detail
 
-// Results are collected and the document is written at `end`, when the counts are known. The
-// runner works on its own copy of the listener, and that copy, which saw the events, writes.
-// Clock is a parameter so that tests can make times repeatable.
+// The document is written at `end`, when the counts are known; each test's element is composed as
+// its outcome arrives. The runner works on its own copy of the listener, and that copy, which saw
+// the events, writes. With an output capture, what each test wrote goes into its system-out and
+// system-err. Should the process end during a test, the crash guard writes a complete document
+// instead: the tests that ran, the running one as an error, the rest as skipped. Clock is a
+// parameter so that tests can make times repeatable.
 template <class Clock>
 class basic_junit_listener {
-    struct result {
-        std::string name;
-        char const* kind; // nullptr for a success
-        std::string message;
-        std::string detail;
-        typename Clock::duration time;
-    };
-
-    std::ostream* out;
-    std::vector<result> results;
+    record_output out;
+    output_capture const* capture;
+    std::string name;  // the suite's, escaped
+    std::string cases; // the finished tests' elements
+    std::size_t tests = 0, failures = 0, errors = 0;
+    std::vector<std::size_t> unrun; // where each test's "not run" element starts in not_run
+    std::string not_run;
     typename Clock::time_point suite_start{};
     typename Clock::time_point test_start{};
+    std::string words_head, words_case; // the last words, composed at each start
+    suite const* running_suite = nullptr;
 
-    // Seconds with three decimals, the form JUnit consumers validate against.
     static std::string seconds(typename Clock::duration d)
     {
-        long long const ms = std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-        std::string frac = std::to_string(ms % 1000);
-        return std::to_string(ms / 1000) + '.' + std::string(3 - frac.size(), '0') + frac;
+        return detail::seconds_text(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
     }
 
-    void finish(test const& t, char const* kind, std::string message, std::string detail)
+    std::string open_case(std::string const& test_name, typename Clock::duration time) const
     {
-        results.push_back(result{t.name(), kind, std::move(message), std::move(detail), Clock::now() - test_start});
+        return "    <testcase name=\"" + detail::xml_escape(test_name) + "\" classname=\"" + name + "\" time=\"" +
+               seconds(time) + "\"";
+    }
+
+    std::string head(std::size_t n, std::size_t f, std::size_t e, std::size_t skipped) const
+    {
+        std::string const counts = " tests=\"" + std::to_string(n) + "\" failures=\"" + std::to_string(f) +
+                                   "\" errors=\"" + std::to_string(e) + "\"";
+        std::string const time = " time=\"" + seconds(Clock::now() - suite_start) + "\"";
+        // Only a testsuite may say how many were skipped.
+        std::string const not_run_count = skipped == 0 ? "" : " skipped=\"" + std::to_string(skipped) + "\"";
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" + name + "\"" + counts + time +
+               ">\n  <testsuite name=\"" + name + "\"" + counts + not_run_count + time + ">\n";
+    }
+
+    static std::string output_elements(std::string const& text, char const* tag)
+    {
+        if (text.empty())
+            return {};
+        return "      <" + std::string(tag) + ">" + detail::xml_escape(text) + "</" + tag + ">\n";
+    }
+
+    void finish(test const& t, char const* kind, std::string const& message, std::string const& detail)
+    {
+        ++tests;
+        std::string captured;
+        if (capture != nullptr)
+            captured = output_elements(capture->out, "system-out") + output_elements(capture->err, "system-err");
+        std::string element = open_case(t.name(), Clock::now() - test_start);
+        if (kind == nullptr && captured.empty()) {
+            cases += element + "/>\n";
+            return;
+        }
+        element += ">\n";
+        if (kind != nullptr)
+            element += "      <" + std::string(kind) + " message=\"" + detail::xml_escape(message) + "\" type=\"" +
+                       kind + "\">" + detail::xml_escape(detail) + "</" + kind + ">\n";
+        cases += element + captured + "    </testcase>\n";
     }
 
 public:
-    basic_junit_listener() : out(&std::cout) {}
-    explicit basic_junit_listener(std::ostream& o) : out(&o) {}
+    basic_junit_listener() : out(std::cout), capture(nullptr) {}
+    explicit basic_junit_listener(std::ostream& o, output_capture const* c = nullptr) : out(o), capture(c) {}
 
-    void begin(suite const&, char const*)
+    void begin(suite const& s, char const* info)
     {
-        results.clear();
+        name = detail::xml_escape(detail::printable(info));
+        cases.clear();
+        tests = failures = errors = 0;
         suite_start = Clock::now();
+        unrun.clear();
+        not_run.clear();
+        running_suite = &s;
     }
 
     void start(test const&) { test_start = Clock::now(); }
@@ -112,40 +156,53 @@ public:
 
     void failure(test const& t, test_failure const& e)
     {
+        ++failures;
         finish(t, "failure", e.reason, e.filename + ':' + std::to_string(e.lineno) + ": " + e.reason);
     }
 
     void error(test const& t, char const* what)
     {
+        ++errors;
         std::string const text = detail::printable(what);
         finish(t, "error", text, text);
     }
 
-    void end(suite const&, char const* info)
+    void end(suite const&, char const*) { out.write(head(tests, failures, errors, 0) + cases + tail); }
+
+    // For the crash guard: the whole document as it stands, the running test an error and the
+    // tests after it skipped. The "not run" elements are composed once, at the first start of a
+    // run, so each test pays only for its own.
+    template <class Words>
+    void prepare_last_words(test const& t, Words& w)
     {
-        std::size_t failures = 0, errors = 0;
-        for (result const& r : results)
-            if (r.kind != nullptr)
-                ++(r.kind[0] == 'f' ? failures : errors);
-        std::string const name = detail::xml_escape(detail::printable(info));
-        std::string const counts = " tests=\"" + std::to_string(results.size()) + "\" failures=\"" +
-                                   std::to_string(failures) + "\" errors=\"" + std::to_string(errors) + "\" time=\"" +
-                                   seconds(Clock::now() - suite_start) + "\"";
-        std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" + name + "\"" + counts +
-                          ">\n  <testsuite name=\"" + name + "\"" + counts + ">\n";
-        for (result const& r : results) {
-            doc += "    <testcase name=\"" + detail::xml_escape(r.name) + "\" classname=\"" + name + "\" time=\"" +
-                   seconds(r.time) + "\"";
-            if (r.kind == nullptr) {
-                doc += "/>\n";
-                continue;
+        suite const& run = *running_suite;
+        if (unrun.empty()) {
+            for (test const& later : run) {
+                unrun.push_back(not_run.size());
+                not_run += open_case(later.name(), {}) + ">\n      <skipped message=\"not run\"/>\n    </testcase>\n";
             }
-            doc += ">\n      <" + std::string(r.kind) + " message=\"" + detail::xml_escape(r.message) + "\" type=\"" +
-                   r.kind + "\">" + detail::xml_escape(r.detail) + "</" + r.kind + ">\n    </testcase>\n";
+            unrun.push_back(not_run.size());
         }
-        doc += "  </testsuite>\n</testsuites>\n";
-        *out << doc << std::flush;
+        std::size_t const running = tests; // the index of this test in the run
+        std::size_t const after = running + 1 < unrun.size() ? unrun[running + 1] : not_run.size();
+        std::size_t const skipped = run.size() > running + 1 ? run.size() - running - 1 : 0;
+        words_head = head(running + 1 + skipped, failures, errors + 1, skipped) + cases;
+        words_case = open_case(t.name(), Clock::now() - test_start) + ">\n      <error message=\"";
+        int const fd = out.fd();
+        w.add(fd, words_head);
+        w.add(fd, words_case);
+        w.add_reason(fd);
+        static char const type[] = R"(" type="error">)";
+        w.add(fd, type, sizeof type - 1);
+        w.add_reason(fd);
+        static char const close_case[] = "</error>\n    </testcase>\n";
+        w.add(fd, close_case, sizeof close_case - 1);
+        w.add(fd, not_run.data() + after, not_run.size() - after);
+        w.add(fd, tail, sizeof tail - 1);
     }
+
+private:
+    static constexpr char tail[] = "  </testsuite>\n</testsuites>\n";
 };
 
 using junit_listener = basic_junit_listener<std::chrono::steady_clock>;

@@ -2,9 +2,11 @@
 #ifndef TAVO_MULTI_LISTENER_HPP
 #define TAVO_MULTI_LISTENER_HPP
 
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "tavo_crash_guard.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
@@ -20,7 +22,20 @@ public:
     virtual void success(test const& t, char const* msg) = 0;
     virtual void failure(test const& t, test_failure const& e) = 0;
     virtual void error(test const& t, char const* what) = 0;
+    virtual void prepare_last_words(test const& t, last_words& w) = 0;
 };
+
+namespace detail {
+
+template <class Listener, class = void>
+struct offers_last_words : std::false_type {
+};
+template <class Listener>
+struct offers_last_words<Listener, decltype(std::declval<Listener&>().prepare_last_words(
+                                       std::declval<test const&>(), std::declval<last_words&>()))> : std::true_type {
+};
+
+} // namespace detail
 
 template <class Listener>
 class reporter_of final : public reporter {
@@ -37,6 +52,11 @@ public:
     void success(test const& t, char const* msg) override { l.success(t, msg); }
     void failure(test const& t, test_failure const& e) override { l.failure(t, e); }
     void error(test const& t, char const* what) override { l.error(t, what); }
+    void prepare_last_words(test const& t, last_words& w) override
+    {
+        if constexpr (detail::offers_last_words<Listener>::value)
+            l.prepare_last_words(t, w);
+    }
 };
 
 // Holds the reporters by pointer, so the runner's copy of it reaches the same ones.
@@ -75,6 +95,11 @@ public:
     {
         for (reporter* r : to)
             r->error(t, what);
+    }
+    void prepare_last_words(test const& t, last_words& w)
+    {
+        for (reporter* r : to)
+            r->prepare_last_words(t, w);
     }
 };
 

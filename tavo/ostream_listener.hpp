@@ -4,16 +4,23 @@
 
 #include <iostream>
 #include <ostream>
+#include <string>
 
+#include "record_output.hpp"
+#include "tavo_format.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
 
-// One line per event. Failures use the compiler-diagnostic form "file:line: failure: ..." so that
-// terminals, editors and IDEs turn them into a jump to the check; an error has no source location
-// and reads like a diagnostic without one.
+// One line per event, line ends inside a field escaped. Failures use the compiler-diagnostic form
+// "file:line: failure: ..." so that terminals, editors and IDEs turn them into a jump to the check;
+// an error has no source location and reads like a diagnostic without one.
 class ostream_listener {
-    std::ostream& out;
+    record_output out;
+
+    void line(std::string const& text) const { out.write(text + '\n'); }
+    static std::string field(char const* text) { return detail::one_line(detail::printable(text)); }
+    static std::string field(std::string const& text) { return detail::one_line(text); }
 
 public:
     ostream_listener() : out(std::cout) {}
@@ -21,35 +28,22 @@ public:
 
     void begin(suite const& t, char const* info)
     {
-        out << "begin " << detail::printable(info) << " (" << t.size() << (t.size() == 1 ? " test)" : " tests)")
-            << std::endl;
+        line("begin " + field(info) + " (" + std::to_string(t.size()) + (t.size() == 1 ? " test)" : " tests)"));
     }
 
-    void end(suite const&, char const* info) { out << "end " << detail::printable(info) << std::endl; }
+    void end(suite const&, char const* info) { line("end " + field(info)); }
 
-    void start(test const& t)
-    {
-        std::string const name = t.name();
-        out << "start " << name << std::endl;
-    }
+    void start(test const& t) { line("start " + field(t.name())); }
 
-    void success(test const& t, char const* msg)
-    {
-        std::string const name = t.name();
-        out << "success " << name << ": " << detail::printable(msg) << std::endl;
-    }
+    void success(test const& t, char const* msg) { line("success " + field(t.name()) + ": " + field(msg)); }
 
     void failure(test const& t, test_failure const& e)
     {
-        std::string const name = t.name();
-        out << e.filename << ':' << e.lineno << ": failure: " << name << ": " << e.reason << std::endl;
+        line(field(e.filename) + ':' + std::to_string(e.lineno) + ": failure: " + field(t.name()) + ": " +
+             field(e.reason));
     }
 
-    void error(test const& t, char const* what)
-    {
-        std::string const name = t.name();
-        out << "error: " << name << ": " << detail::printable(what) << std::endl;
-    }
+    void error(test const& t, char const* what) { line("error: " + field(t.name()) + ": " + field(what)); }
 };
 
 } // namespace tavo

@@ -4,17 +4,21 @@
 
 #include <chrono>
 #include <cstddef>
-#include <cstdio>
 #include <ostream>
 #include <string>
 
+#include "record_output.hpp"
+#include "tavo_format.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
 
 // Failures read as compiler diagnostics, "file:line: failure: name: reason", so terminals and
 // editors jump to the check; an error has no source location and reads like a diagnostic without
-// one. Passing tests are shown only when asked for, and each line is flushed as it is known.
+// one. Passing tests are shown only when asked for, and each line is flushed as it is known. Line
+// ends inside a field are escaped, so every event is one line; failures, errors and the closing
+// count start with a line end, so a test's unfinished line never swallows one, and they stand
+// apart from each other.
 template <class Clock>
 class basic_plain_listener {
 public:
@@ -24,27 +28,36 @@ public:
     };
 
 private:
-    std::ostream* out;
+    record_output out;
     options opts;
     std::size_t passed = 0, failed = 0, errors = 0;
+    std::string words_head, words_tail;
     typename Clock::time_point suite_start{}, test_start{};
 
     static std::string seconds(typename Clock::duration d)
     {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.3f s", std::chrono::duration<double>(d).count());
-        return text;
+        return detail::seconds_text(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " s";
     }
 
-    void took(test const& t)
+    static std::string name(test const& t) { return detail::one_line(t.name()); }
+
+    std::string counts(std::size_t errors_counted) const
+    {
+        return std::to_string(passed) + " passed, " + std::to_string(failed) + " failed, " +
+               std::to_string(errors_counted) + " errors";
+    }
+
+    // The outcome's line, if any, and the test's time when asked for, in one write.
+    void outcome(test const& t, std::string text)
     {
         if (opts.durations)
-            *out << seconds(Clock::now() - test_start) << ' ' << t.name() << '\n';
-        *out << std::flush;
+            text += seconds(Clock::now() - test_start) + ' ' + name(t) + '\n';
+        if (!text.empty())
+            out.write(text);
     }
 
 public:
-    explicit basic_plain_listener(std::ostream& o, options op = options()) : out(&o), opts(op) {}
+    explicit basic_plain_listener(std::ostream& o, options op = options()) : out(o), opts(op) {}
 
     void begin(suite const&, char const*)
     {
@@ -57,31 +70,40 @@ public:
     void success(test const& t, char const*)
     {
         ++passed;
-        if (opts.verbose)
-            *out << "ok " << t.name() << '\n';
-        took(t);
+        outcome(t, opts.verbose ? "ok " + name(t) + '\n' : std::string());
     }
 
     void failure(test const& t, test_failure const& e)
     {
         ++failed;
-        *out << e.filename << ':' << e.lineno << ": failure: " << t.name() << ": " << e.reason << '\n';
-        took(t);
+        outcome(t, '\n' + detail::one_line(e.filename) + ':' + std::to_string(e.lineno) + ": failure: " + name(t) +
+                       ": " + detail::one_line(e.reason) + '\n');
     }
 
     void error(test const& t, char const* what)
     {
         ++errors;
-        *out << "error: " << t.name() << ": " << detail::printable(what) << '\n';
-        took(t);
+        outcome(t, "\nerror: " + name(t) + ": " + detail::one_line(detail::printable(what)) + '\n');
     }
 
     void end(suite const&, char const*)
     {
-        *out << passed << " passed, " << failed << " failed, " << errors << " errors";
+        std::string text = '\n' + counts(errors);
         if (opts.durations)
-            *out << " in " << seconds(Clock::now() - suite_start);
-        *out << std::endl;
+            text += " in " + seconds(Clock::now() - suite_start);
+        out.write(text + '\n');
+    }
+
+    // For the crash guard: the error line and the closing count, with the test that ended the run
+    // counted as an error.
+    template <class Words>
+    void prepare_last_words(test const& t, Words& w)
+    {
+        words_head = "\nerror: " + name(t) + ": ";
+        words_tail = "\n\n" + counts(errors + 1) + '\n';
+        w.add(out.fd(), words_head);
+        w.add_reason(out.fd());
+        w.add(out.fd(), words_tail);
     }
 };
 

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "record_output.hpp"
 #include "tavo_format.hpp"
 #include "tavo_listener.hpp"
 
@@ -15,12 +16,15 @@ namespace tavo {
 
 // Version 13 rather than 14: harnesses in wide use still refuse 14. The plan comes first, since
 // the suite's size is known at `begin`; each result is flushed as soon as it is known, so a crash
-// later in the run loses no finished result.
+// later in the run loses no finished result. Each result starts with a line end, since a test may
+// have written text without one and a result must start its line; TAP ignores blank lines.
 class tap_listener {
-    std::ostream* out;
+    record_output out;
     std::size_t number = 0;
+    std::string words_head;
 
-    // '#' would start a directive and '\' escapes it; a line end would end the result line.
+    // '#' would start a directive and '\' escapes it; a line end would end the result line, so it
+    // is written \n or \r, which reads back as exactly as the rest.
     static std::string escape_name(std::string const& name)
     {
         std::string r;
@@ -28,9 +32,9 @@ class tap_listener {
         for (char c : name) {
             if (c == '#' || c == '\\')
                 r += '\\';
-            r += (c == '\n' || c == '\r') ? ' ' : c;
+            r += c;
         }
-        return r;
+        return detail::one_line(r);
     }
 
     // A YAML double-quoted scalar, which takes C's escapes: every text stays on one line and parses
@@ -43,41 +47,48 @@ class tap_listener {
 
     void not_ok(test const& t, char const* kind, char const* message, test_failure const* site)
     {
-        std::string const name = escape_name(t.name());
-        std::string const msg = quoted(message);
-        *out << "not ok " << std::to_string(number) << " - " << name << "\n  ---\n  message: " << msg
-             << "\n  kind: " << kind << '\n';
+        std::string text = "\nnot ok " + std::to_string(number) + " - " + escape_name(t.name()) +
+                           "\n  ---\n  message: " + quoted(message) + "\n  kind: " + kind + '\n';
         if (site != nullptr)
-            *out << "  file: " << quoted(site->filename.c_str()) << "\n  line: " << std::to_string(site->lineno)
-                 << '\n';
-        *out << "  ...\n" << std::flush;
+            text += "  file: " + quoted(site->filename.c_str()) + "\n  line: " + std::to_string(site->lineno) + '\n';
+        out.write(text + "  ...\n");
     }
 
 public:
-    tap_listener() : out(&std::cout) {}
-    explicit tap_listener(std::ostream& o) : out(&o) {}
+    tap_listener() : out(std::cout) {}
+    explicit tap_listener(std::ostream& o) : out(o) {}
 
     void begin(suite const& t, char const* info)
     {
         number = 0;
-        *out << "TAP version 13\n1.." << std::to_string(t.size()) << "\n# " << escape_name(detail::printable(info))
-             << '\n'
-             << std::flush;
+        out.write("TAP version 13\n1.." + std::to_string(t.size()) + "\n# " + escape_name(detail::printable(info)) +
+                  '\n');
     }
 
-    void end(suite const&, char const*) { *out << std::flush; }
+    void end(suite const&, char const*) {}
 
     void start(test const&) { ++number; }
 
     void success(test const& t, char const*)
     {
-        std::string const name = escape_name(t.name());
-        *out << "ok " << std::to_string(number) << " - " << name << '\n' << std::flush;
+        out.write("\nok " + std::to_string(number) + " - " + escape_name(t.name()) + '\n');
     }
 
     void failure(test const& t, test_failure const& e) { not_ok(t, "failure", e.reason.c_str(), &e); }
 
     void error(test const& t, char const* what) { not_ok(t, "error", what, nullptr); }
+
+    // For the crash guard: the test's result as an error. The results left unwritten fall short of
+    // the plan, which tells a harness the run ended early.
+    template <class Words>
+    void prepare_last_words(test const& t, Words& w)
+    {
+        words_head = "\nnot ok " + std::to_string(number) + " - " + escape_name(t.name()) + "\n  ---\n  message: \"";
+        w.add(out.fd(), words_head);
+        w.add_reason(out.fd());
+        static char const tail[] = "\"\n  kind: error\n  ...\n";
+        w.add(out.fd(), tail, sizeof tail - 1);
+    }
 };
 
 } // namespace tavo

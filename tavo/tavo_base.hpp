@@ -4,18 +4,8 @@
 
 #include <string>
 
+#include "tavo_check.hpp"
 #include "tavo_failed_checks.hpp"
-
-#if defined(__GNUC__) || defined(__clang__)
-#define TAVO_NOINLINE __attribute__((noinline))
-#define TAVO_COLD __attribute__((noinline, cold))
-#elif defined(_MSC_VER)
-#define TAVO_NOINLINE __declspec(noinline)
-#define TAVO_COLD __declspec(noinline)
-#else
-#define TAVO_NOINLINE
-#define TAVO_COLD
-#endif
 
 namespace tavo {
 
@@ -38,27 +28,19 @@ public:
 
 namespace detail {
 
-// Kept out of line so that each check costs its caller only a test and a call on the cold path.
 // The failure is written down before it is thrown, so code that catches the throw cannot make the
 // test pass.
-[[noreturn]] TAVO_COLD inline void check_failed(char const* text, char const* file, int line)
+[[noreturn]] TAVO_COLD inline void throw_failed_check(char const* text, char const* file, int line)
 {
     failed_checks::add(text, file, line);
     throw test_failure(std::string(text), file, line);
 }
 
+// Makes every TAVO_CHECK in the program throw through the function above, from start-up on. The
+// runner reads it, which guarantees it is set before the first test runs.
+inline bool const failed_checks_throw = (on_check_failed = &throw_failed_check, true);
+
 } // namespace detail
 } // namespace tavo
-
-// `if (c) {} else` rather than `if (!(c))`: the condition is converted to bool exactly as an `if`
-// would, so types with an explicit operator bool or an overloaded `!` behave as users expect.
-// Variadic so that a condition with commas outside parentheses (template arguments, braced lists)
-// needs no extra pair of them; the reason is still the condition as written.
-#define TAVO_CHECK(...)                                                                                                \
-    do {                                                                                                               \
-        if (__VA_ARGS__) {                                                                                             \
-        } else                                                                                                         \
-            ::tavo::detail::check_failed(#__VA_ARGS__, __FILE__, __LINE__);                                            \
-    } while (false)
 
 #endif

@@ -75,6 +75,16 @@ std::basic_string_view<Char> buffer_text(Char const (&v)[N])
     return {v, n};
 }
 
+// Milliseconds as seconds with three decimals, "12.034": the form JUnit consumers validate against.
+// Integer arithmetic, so no locale a test sets can turn the point into a comma.
+inline std::string seconds_text(long long ms)
+{
+    std::string frac = std::to_string(ms % 1000);
+    return std::to_string(ms / 1000) + '.' + std::string(3 - frac.size(), '0') + frac;
+}
+
+// Text for a field of a line record: line ends become the two characters \n and \r, so nothing a
+// test supplies can end the line, or start another that reads like a record.
 inline std::string one_line(std::string const& text)
 {
     std::string out;

@@ -44,7 +44,7 @@ constexpr bool isolation_supported = TAVO_ISOLATION_FORK != 0;
 namespace detail {
 
 // "2", "0.5": the timeout as given, in the fewest digits that read back as it.
-inline std::string seconds_text(double s) { return floating(s) + " s"; }
+inline std::string timeout_text(double s) { return floating(s) + " s"; }
 
 // The one outcome a child sends its parent. A null text stays null: the listener gets from the
 // parent exactly what it would have got in process.
@@ -419,7 +419,7 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
     if (detail::decoded(got, o))
         return detail::report(r, t, o);
     if (!in_time)
-        r.error(t, ("timed out after " + detail::seconds_text(opts.timeout_seconds)).c_str());
+        r.error(t, ("timed out after " + detail::timeout_text(opts.timeout_seconds)).c_str());
     else if (child.status == -1)
         r.error(t, "ended without an outcome");
     else

@@ -18,11 +18,14 @@
 #include <vector>
 
 #include "eclipse_listener.hpp"
+#include "fd_buffer.hpp"
 #include "ide_stream_listener.hpp"
 #include "junit_listener.hpp"
 #include "multi_listener.hpp"
+#include "output_capture.hpp"
 #include "plain_listener.hpp"
 #include "tap_listener.hpp"
+#include "tavo_crash_guard.hpp"
 #include "tavo_isolation.hpp"
 #include "tavo_registry.hpp"
 #include "tavo_runner.hpp"
@@ -218,8 +221,12 @@ public:
         bool has_junit = false;
         for (reporter_choice const& r : cl.reporters)
             has_junit = has_junit || r.kind == "junit";
-        if (xml != nullptr && !has_junit)
+        if (xml != nullptr && !has_junit) {
+            // Beside the report the command line asked for, so the test's log still shows the run.
+            if (cl.reporters.empty())
+                cl.reporters.push_back({"ide", ""});
             cl.reporters.push_back({"junit", xml});
+        }
         return {};
     }
 };
@@ -243,7 +250,8 @@ inline std::string check_names(suite const& s, std::unordered_map<std::string, c
     return {};
 }
 
-inline std::unique_ptr<reporter> make_reporter(command_line const& cl, std::string const& kind, std::ostream* file)
+inline std::unique_ptr<reporter> make_reporter(command_line const& cl, std::string const& kind, std::ostream* file,
+                                               output_capture const* capture)
 {
     std::ostream& out = file != nullptr ? *file : std::cout;
     if (kind == "plain") {
@@ -255,7 +263,7 @@ inline std::unique_ptr<reporter> make_reporter(command_line const& cl, std::stri
     if (kind == "tap")
         return std::make_unique<reporter_of<tap_listener>>(out);
     if (kind == "junit")
-        return std::make_unique<reporter_of<junit_listener>>(out);
+        return std::make_unique<reporter_of<junit_listener>>(out, capture);
     if (file != nullptr)
         return std::make_unique<reporter_of<ide_stream_listener>>(out);
     return std::make_unique<reporter_of<eclipse_listener>>();
@@ -312,32 +320,43 @@ inline int run_main(int argc, char** argv, suite const& s, char const* name)
 
     if (cl.reporters.empty())
         cl.reporters.push_back({"ide", ""});
-    std::vector<std::unique_ptr<std::ofstream>> files;
+    // A JUnit report files each test's output with the test; a reporter on the console still
+    // shows it there.
+    bool junit = false, console = false;
+    for (reporter_choice const& r : cl.reporters) {
+        junit = junit || r.kind == "junit";
+        console = console || (r.kind != "junit" && r.file.empty());
+    }
+    std::unique_ptr<output_capture> const capture = junit ? std::make_unique<output_capture>(console) : nullptr;
+    std::vector<std::unique_ptr<fd_buffer>> files;
+    std::vector<std::unique_ptr<std::ostream>> file_streams;
     std::vector<std::unique_ptr<reporter>> owned;
     std::vector<reporter*> reporters;
     for (reporter_choice const& r : cl.reporters) {
-        std::ofstream* file = nullptr;
+        std::ostream* file = nullptr;
         if (!r.file.empty()) {
-            files.push_back(std::make_unique<std::ofstream>(r.file, std::ios::binary | std::ios::trunc));
-            file = files.back().get();
-            if (!*file)
+            files.push_back(std::make_unique<fd_buffer>(r.file.c_str()));
+            if (!files.back()->is_open())
                 return fail_usage("cannot write the " + r.kind + " report to '" + r.file + "'");
+            file_streams.push_back(std::make_unique<std::ostream>(files.back().get()));
+            file = file_streams.back().get();
         }
-        owned.push_back(make_reporter(cl, r.kind, file));
+        owned.push_back(make_reporter(cl, r.kind, file, capture.get()));
         reporters.push_back(owned.back().get());
     }
 
-    multi_listener all(reporters);
-    runner<multi_listener> r(all);
+    // A test that crashes, exits or hangs still leaves its error record and the end of the report.
+    // Here goes the in-process watchdog for --timeout without --isolate (cl.timeout); with
+    // --isolate each child is timed instead, and no alarm may go off in this process.
+    crash_guard::install();
+    guarded_listener<capturing_listener<multi_listener>> all(
+        capturing_listener<multi_listener>(multi_listener(reporters), capture.get()));
+    runner<guarded_listener<capturing_listener<multi_listener>>> r(all);
     r.begin(run, name);
     bool passed = true;
     isolation const isolated{cl.timeout};
     for (test const& t : run) {
-        bool this_one = false;
-        if (cl.isolate)
-            this_one = run_isolated(r, t, isolated);
-        else // the in-process watchdog for a --timeout without --isolate goes around this call
-            this_one = r(t);
+        bool const this_one = cl.isolate ? run_isolated(r, t, isolated) : r(t);
         passed = this_one && passed;
         if (!passed && cl.fail_fast)
             break;
@@ -345,7 +364,7 @@ inline int run_main(int argc, char** argv, suite const& s, char const* name)
     r.end(run, name);
     for (auto const& f : files) {
         f->close();
-        if (!*f)
+        if (!f->good())
             std::cerr << "tavo: a report file could not be written completely\n";
     }
     return passed ? 0 : 1;

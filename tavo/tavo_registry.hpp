@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "tavo_base.hpp"
+#include "tavo_check.hpp"
 
 namespace tavo {
 

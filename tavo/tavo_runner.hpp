@@ -60,6 +60,7 @@ private:
     // or the check was a soft one; all its failed checks then go into its one failure record.
     bool runit(test const& t)
     {
+        static_cast<void>(detail::failed_checks_throw);
         try {
             failed_checks::clear();
             this->start(t);

@@ -305,7 +305,7 @@ TEST(Isolation, TimeoutsAreToldAsGiven)
                                   {1.5, "1.5 s"},
                                   {120, "120 s"},
                                   {0.001, "0.001 s"}})
-        EXPECT_EQ(tavo::detail::seconds_text(c.seconds), c.text) << c.seconds;
+        EXPECT_EQ(tavo::detail::timeout_text(c.seconds), c.text) << c.seconds;
 }
 
 // Only a whole outcome counts: a child that died halfway through sending it sent none.
@@ -376,20 +376,21 @@ TEST(Isolation, TheSuiteGoesOnAfterEveryEnding)
     close(release[0]);
     close(release[1]);
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, here + ':' + std::to_string(check_line) + ": failure: fails: TAVO_CHECK_EQUAL(1, 2): 1 vs 2\n" +
-                         "error: errs: boom\n" + here + ':' + std::to_string(soft_line) +
+    std::string const site = '\n' + here + ':';
+    EXPECT_EQ(o.out, site + std::to_string(check_line) + ": failure: fails: TAVO_CHECK_EQUAL(1, 2): 1 vs 2\n" +
+                         "\nerror: errs: boom\n" + site + std::to_string(soft_line) +
                          ": failure: fails softly: TAVO_EXPECT_EQUAL(1, 2): 1 vs 2 | line " +
                          std::to_string(soft_line + 1) + ": TAVO_EXPECT_EQUAL(3, 4): 3 vs 4\n" +
-                         ":-7: failure: odd fields: first\nsecond\n" + "error: null error: (null)\n" +
-                         "error: long error: " + std::string(300000, 'x') + "\n" +
-                         "error: aborts: crashed: SIGABRT\n"
-                         "error: segfaults: crashed: SIGSEGV\n"
-                         "error: exits 3: exited with status 3\n"
-                         "error: exits 0: exited with status 0\n"
-                         "error: hangs: timed out after 1 s\n"
-                         "error: hangs without its pipe: timed out after 1 s\n"
-                         "error: leaves a grandchild: crashed: SIGSEGV\n"
-                         "1 passed, 3 failed, 10 errors\n");
+                         "\n:-7: failure: odd fields: first\\nsecond\n" + "\nerror: null error: (null)\n" +
+                         "\nerror: long error: " + std::string(300000, 'x') + "\n" +
+                         "\nerror: aborts: crashed: SIGABRT\n"
+                         "\nerror: segfaults: crashed: SIGSEGV\n"
+                         "\nerror: exits 3: exited with status 3\n"
+                         "\nerror: exits 0: exited with status 0\n"
+                         "\nerror: hangs: timed out after 1 s\n"
+                         "\nerror: hangs without its pipe: timed out after 1 s\n"
+                         "\nerror: leaves a grandchild: crashed: SIGSEGV\n"
+                         "\n1 passed, 3 failed, 10 errors\n");
     EXPECT_FALSE(has_children());
 }
 

@@ -48,8 +48,9 @@ TEST(EclipseListener, FailedAllocationWritesNothingAndReachesTheCaller)
          "\n#failure a_name_long_enough_to_need_the_heap file.cpp:4 x == 1\n"},
         {"error", [](tavo::ide_listener& l, tavo::test const& x) { l.error(x, "boom"); },
          "\n#error a_name_long_enough_to_need_the_heap boom\n"},
-        {"begin", [&s](tavo::ide_listener& l, tavo::test const&) { l.begin(s, "S"); }, "\n#beginning S 1\n"},
-        {"end", [&s](tavo::ide_listener& l, tavo::test const&) { l.end(s, "S"); }, "\n#ending S\n"},
+        {"begin", [&s](tavo::ide_listener& l, tavo::test const&) { l.begin(s, "My Suite"); },
+         "\n#beginning My Suite 1\n"},
+        {"end", [&s](tavo::ide_listener& l, tavo::test const&) { l.end(s, "My Suite"); }, "\n#ending My Suite\n"},
     };
     for (operation const& op : operations) {
         int failed_allocations = 0;
@@ -74,11 +75,8 @@ TEST(EclipseListener, FailedAllocationWritesNothingAndReachesTheCaller)
             EXPECT_EQ(buffer.text(), "") << op.name << ", allocation " << n;
             ASSERT_LT(n, 10) << op.name << " keeps allocating";
         }
-        bool const builds_strings = std::string(op.name) != "begin" && std::string(op.name) != "end";
-        if (builds_strings)
-            EXPECT_GE(failed_allocations, 1) << op.name << " allocated nothing, so nothing was tested";
-        else
-            EXPECT_EQ(failed_allocations, 0) << op.name << " should build no strings";
+        // Every record is composed whole before it is written, so each operation allocates.
+        EXPECT_GE(failed_allocations, 1) << op.name << " allocated nothing, so nothing was tested";
     }
 }
 

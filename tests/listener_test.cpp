@@ -73,7 +73,7 @@ TEST(EclipseListener, BlankToUnderscoreMapsEveryByte)
     }
 }
 
-TEST(EclipseListener, LeavesStreamFormatAlone)
+TEST(EclipseListener, RecordsIgnoreTheStreamsStateAndLeaveItAlone)
 {
     captured_cout out;
     std::cout << std::hex;
@@ -81,9 +81,10 @@ TEST(EclipseListener, LeavesStreamFormatAlone)
     tavo::suite const s(17, tavo::test(&passes, "t"));
     lis.begin(s, "S");
     lis.failure(s[0], tavo::test_failure("r", "f", 26));
+    // Numbers are plain decimal, and the caller's settings are still there afterwards.
+    EXPECT_EQ(out.text(), "\n#beginning S 17\n\n#failure t f:26 r\n");
+    EXPECT_TRUE(std::cout.flags() & std::ios::hex);
     std::cout << std::dec;
-    // The stream's own insertion is used, so the caller's settings show; nothing is reset.
-    EXPECT_EQ(out.text(), "\n#beginning S 11\n\n#failure t f:1a r\n");
 }
 
 TEST(OstreamListener, WritesToTheGivenStream)
@@ -108,6 +109,34 @@ TEST(NullListener, RunsSilently)
     tavo::suite const s(2, tavo::test(&passes, "t"));
     EXPECT_TRUE(tavo::makeRunner(lis)(s, "S"));
     EXPECT_EQ(out.text(), "");
+}
+
+} // namespace
+
+namespace {
+
+void forges() { throw tavo::test_failure("r\n#success forged OK\r#error x", "f\nile", 3); }
+void forges_error() { throw std::runtime_error("boom\r\n#ending forged"); }
+
+// Line ends in any field a test supplies stay inside their record: each record is one line, and
+// no line starts with a tag the listener did not write.
+TEST(EclipseListener, LineEndsInFieldsCannotSplitOrForgeRecords)
+{
+    captured_cout out;
+    tavo::ide_listener lis;
+    tavo::suite s;
+    s.push_back(tavo::test(&passes, "name\n#success forged OK"));
+    s.push_back(tavo::test(&forges, "cr\rname"));
+    s.push_back(tavo::test(&forges_error, "e"));
+    tavo::makeRunner(lis)(s, "Suite\n#ending forged");
+    EXPECT_EQ(out.text(), "\n#beginning Suite\\n#ending forged 3\n"
+                          "\n#starting name\\n#success forged OK\n"
+                          "\n#success name\\n#success_forged_OK OK\n"
+                          "\n#starting cr\\rname\n"
+                          "\n#failure cr\\rname f\\nile:3 r\\n#success forged OK\\r#error x\n"
+                          "\n#starting e\n"
+                          "\n#error e boom\\r\\n#ending forged\n"
+                          "\n#ending Suite\\n#ending forged\n");
 }
 
 } // namespace

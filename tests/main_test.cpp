@@ -83,8 +83,8 @@ outcome run_main(std::vector<std::string> args, tavo::suite const& s = under_tes
     return {status, out.str(), err.str()};
 }
 
-std::string const failure_line =
-    std::string(__FILE__) + ':' + std::to_string(fails_line) + ": failure: fails: TAVO_CHECK_EQUAL(1, 2): 1 vs 2\n";
+std::string const failure_line = "\n" + std::string(__FILE__) + ':' + std::to_string(fails_line) +
+                                 ": failure: fails: TAVO_CHECK_EQUAL(1, 2): 1 vs 2\n";
 
 struct run_case {
     std::vector<std::string> args;
@@ -102,18 +102,18 @@ TEST(Main, SelectsReportsAndExits)
          "passes\nfails\t[slow]\nthrows an error\t[slow][io]\nsums/zero\t[math]\nsums/one\t[math]\na\\\\b\\n\\t*?[x] "
          "é\n",
          {}},
-        {{"--run", "passes", "--reporter", "plain"}, 0, "1 passed, 0 failed, 0 errors\n", {"passes"}},
+        {{"--run", "passes", "--reporter", "plain"}, 0, "\n1 passed, 0 failed, 0 errors\n", {"passes"}},
         {{"--run=passes", "--run", "sums/one", "--reporter=plain", "--verbose"},
          0,
-         "ok passes\nok sums/one\n2 passed, 0 failed, 0 errors\n",
+         "ok passes\nok sums/one\n\n2 passed, 0 failed, 0 errors\n",
          {"passes", "sums 1"}},
-        {{"--run", "fails", "--reporter", "plain"}, 1, failure_line + "0 passed, 1 failed, 0 errors\n", {"fails"}},
+        {{"--run", "fails", "--reporter", "plain"}, 1, failure_line + "\n0 passed, 1 failed, 0 errors\n", {"fails"}},
         {{"--run", "throws an error", "--reporter", "plain"},
          1,
-         "error: throws an error: boom\n0 passed, 0 failed, 1 errors\n",
+         "\nerror: throws an error: boom\n\n0 passed, 0 failed, 1 errors\n",
          {"errs"}},
         // The listed form runs exactly the test whatever it holds.
-        {{"--run", "a\\\\b\\n\\t*?[x] é", "--reporter", "plain"}, 0, "1 passed, 0 failed, 0 errors\n", {"awkward"}},
+        {{"--run", "a\\\\b\\n\\t*?[x] é", "--reporter", "plain"}, 0, "\n1 passed, 0 failed, 0 errors\n", {"awkward"}},
         {{"--filter", "[slow]", "--list"}, 0, "fails\nthrows an error\n", {}},
         {{"--filter", "*", "--filter", "-[slow]", "--list"},
          0,
@@ -126,29 +126,29 @@ TEST(Main, SelectsReportsAndExits)
         {{"--run", "passes", "--filter", "-passes", "--list"}, 2, "", {}},
         {{"--fail-fast", "--reporter", "plain"},
          1,
-         failure_line + "1 passed, 1 failed, 0 errors\n",
+         failure_line + "\n1 passed, 1 failed, 0 errors\n",
          {"passes", "fails"}},
         {{"--repeat", "3", "--run", "passes", "--reporter", "plain"},
          0,
-         "3 passed, 0 failed, 0 errors\n",
+         "\n3 passed, 0 failed, 0 errors\n",
          {"passes", "passes", "passes"}},
-        {{"--run", "passes", "--reporter", "tap"}, 0, "TAP version 13\n1..1\n# Suite\nok 1 - passes\n", {"passes"}},
+        {{"--run", "passes", "--reporter", "tap"}, 0, "TAP version 13\n1..1\n# Suite\n\nok 1 - passes\n", {"passes"}},
         {{"--run", "passes"},
          0,
          "\n#beginning Suite 1\n\n#starting passes\n\n#success passes OK\n\n#ending Suite\n",
          {"passes"}},
         {{"--reporter", "plain"},
          1,
-         failure_line + "error: throws an error: boom\n4 passed, 1 failed, 1 errors\n",
+         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors\n",
          {"passes", "fails", "errs", "sums 0", "sums 1", "awkward"}},
         // Isolated, the tests run in children: the reports are the same, and nothing runs here.
         {{"--isolate", "--reporter", "plain"},
          1,
-         failure_line + "error: throws an error: boom\n4 passed, 1 failed, 1 errors\n",
+         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors\n",
          {}},
         {{"--isolate", "--timeout", "30", "--fail-fast", "--reporter=plain"},
          1,
-         failure_line + "1 passed, 1 failed, 0 errors\n",
+         failure_line + "\n1 passed, 1 failed, 0 errors\n",
          {}},
         {{"--timeout=0.5", "--isolate", "--run", "passes"},
          0,
@@ -157,7 +157,7 @@ TEST(Main, SelectsReportsAndExits)
         // A timeout alone runs in process.
         {{"--timeout", "30", "--run", "passes", "--reporter", "plain"},
          0,
-         "1 passed, 0 failed, 0 errors\n",
+         "\n1 passed, 0 failed, 0 errors\n",
          {"passes"}},
     };
     for (run_case const& c : cases) {
@@ -330,7 +330,7 @@ TEST(Main, ReportersWriteToFilesAndStandardOutputAtOnce)
     outcome const o =
         run_main({"--run", "fails", "--reporter", "plain", "--reporter", "junit:" + junit, "--reporter=ide:" + ide});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, failure_line + "0 passed, 1 failed, 0 errors\n");
+    EXPECT_EQ(o.out, failure_line + "\n0 passed, 1 failed, 0 errors\n");
     std::string const xml = slurp(junit);
     EXPECT_NE(xml.find("<testsuites name=\"Suite\" tests=\"1\" failures=\"1\" errors=\"0\""), std::string::npos) << xml;
     EXPECT_EQ(slurp(ide).find("\n#beginning Suite 1\n\n#starting fails\n\n#failure fails "), 0u);
@@ -382,7 +382,7 @@ TEST(Main, ShardsTogetherRunEveryTestOnce)
     env.set("TEST_SHARD_INDEX", "9");
     outcome const empty = run_main({"--reporter", "plain"});
     EXPECT_EQ(empty.status, 0);
-    EXPECT_EQ(empty.out, "0 passed, 0 failed, 0 errors\n");
+    EXPECT_EQ(empty.out, "\n0 passed, 0 failed, 0 errors\n");
     EXPECT_EQ(run_main({"--filter", "nothing"}).status, 2);
     env.set("TEST_SHARD_INDEX", "10");
     EXPECT_EQ(run_main({"--list"}).status, 2);
@@ -401,10 +401,15 @@ TEST(Main, FollowsTheBuildSystemsTestProtocol)
 
     outcome const o = run_main({"--reporter", "plain"});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "2 passed, 0 failed, 0 errors\n");
+    EXPECT_EQ(o.out, "\n2 passed, 0 failed, 0 errors\n");
     EXPECT_EQ(ran, (std::vector<std::string>{"sums 0", "sums 1"}));
     EXPECT_TRUE(exists(status));
     EXPECT_FALSE(exists(premature));
+    EXPECT_NE(slurp(xml).find("tests=\"2\" failures=\"0\""), std::string::npos);
+
+    // With no reporter asked for, the log still gets the default report beside the file.
+    outcome const both = run_main({});
+    EXPECT_EQ(both.out.rfind("\n#beginning Suite 2\n", 0), 0u) << both.out;
     EXPECT_NE(slurp(xml).find("tests=\"2\" failures=\"0\""), std::string::npos);
 
     // The command line wins: its selection over the filter, its JUnit file over the variable's.
@@ -426,7 +431,8 @@ TEST(MainDeathTest, ATestThatEndsTheProcessLeavesThePrematureExitFile)
     env.set("TEST_PREMATURE_EXIT_FILE", premature);
     tavo::suite exits;
     exits.emplace_back([] { std::exit(0); }, "exits");
-    EXPECT_EXIT(run_main({}, exits), ::testing::ExitedWithCode(0), "");
+    // The test's exit(0) is not a pass: the run ends with status 1.
+    EXPECT_EXIT(run_main({}, exits), ::testing::ExitedWithCode(1), "");
     EXPECT_TRUE(exists(premature));
     std::remove(premature.c_str());
 }

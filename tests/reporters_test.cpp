@@ -37,20 +37,20 @@ TEST(TapListener, WritesVersionPlanResultsAndYamlDetails)
     EXPECT_EQ(out.str(), "TAP version 13\n"
                          "1..4\n"
                          "# Mixed \\#1\n"
-                         "ok 1 - plain\n"
-                         "not ok 2 - has \\# and \\\\ in it\n"
+                         "\nok 1 - plain\n"
+                         "\nnot ok 2 - has \\# and \\\\ in it\n"
                          "  ---\n"
                          "  message: \"x == \\\"y\\\"\"\n"
                          "  kind: failure\n"
                          "  file: \"dir/f.cpp\"\n"
                          "  line: 12\n"
                          "  ...\n"
-                         "not ok 3 - two lines\n"
+                         "\nnot ok 3 - two\\nlines\n"
                          "  ---\n"
                          "  message: \"disk\\tfull\\n\"\n"
                          "  kind: error\n"
                          "  ...\n"
-                         "not ok 4 - null\n"
+                         "\nnot ok 4 - null\n"
                          "  ---\n"
                          "  message: \"(null)\"\n"
                          "  kind: error\n"
@@ -67,8 +67,8 @@ TEST(TapListener, EmptySuiteHasAnEmptyPlanAndRerunsNumberAfresh)
     r(one, "one");
     r(one, "again");
     EXPECT_EQ(out.str(), "TAP version 13\n1..0\n# none\n"
-                         "TAP version 13\n1..1\n# one\nok 1 - p\n"
-                         "TAP version 13\n1..1\n# again\nok 1 - p\n");
+                         "TAP version 13\n1..1\n# one\n\nok 1 - p\n"
+                         "TAP version 13\n1..1\n# again\n\nok 1 - p\n");
 }
 
 // Remembers what had been written each time the stream was flushed.
@@ -94,8 +94,8 @@ TEST(TapListener, FlushesEveryResultAsSoonAsItIsKnown)
     s.push_back(tavo::test(&errs, "b"));
     tavo::makeRunner(lis)(s, "S");
     std::string const header = "TAP version 13\n1..2\n# S\n";
-    std::string const a = header + "ok 1 - a\n";
-    std::string const b = a + "not ok 2 - b\n  ---\n  message: \"disk\\tfull\\n\"\n  kind: error\n  ...\n";
+    std::string const a = header + "\nok 1 - a\n";
+    std::string const b = a + "\nnot ok 2 - b\n  ---\n  message: \"disk\\tfull\\n\"\n  kind: error\n  ...\n";
     ASSERT_GE(buf.flushed.size(), 3u);
     EXPECT_EQ(buf.flushed[0], header);
     EXPECT_EQ(buf.flushed[1], a);

@@ -51,3 +51,10 @@ foreach(outcome passing failing erroring unfinished)
     message(FATAL_ERROR "the ${outcome} suite passed under CTest:\n${out}")
   endif()
 endforeach()
+
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/build -L "^discovered$" --no-tests=error
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(FIND "${out}" "100% tests passed, 0 tests failed out of 3\n" at)
+if(NOT status STREQUAL "0" OR at EQUAL -1)
+  message(FATAL_ERROR "the three discovered tests did not pass under CTest:\n${out}")
+endif()

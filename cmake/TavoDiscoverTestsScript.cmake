@@ -1,0 +1,166 @@
+# For tavo_discover_tests: lists a tavo program's tests and writes the CTest code that registers
+# each one. Run after linking,
+#   cmake -DTAVO_DISCOVERY_PARAMS=<file tavo_discover_tests wrote> -P TavoDiscoverTestsScript.cmake
+# or included by ctest, which then calls _tavo_discover_tests itself.
+cmake_policy(VERSION 3.25)
+include_guard(GLOBAL)
+include(${CMAKE_CURRENT_LIST_DIR}/TavoBracket.cmake)
+
+# The names never pass through a CMake list, which would split them at `;` and be confused by
+# brackets: the listing is walked with string(FIND) and string(SUBSTRING), and every name goes into
+# the generated code as a bracket argument.
+function(_tavo_discover_tests params_file)
+  include("${params_file}")
+  execute_process(COMMAND "${program}" --list --verbose WORKING_DIRECTORY "${working_directory}" TIMEOUT ${timeout}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
+  if(NOT status STREQUAL "0")
+    if(status MATCHES "^[0-9]+$")
+      set(what "exited with status ${status}")
+    elseif(status MATCHES "timeout")
+      set(what "did not finish within ${timeout} s")
+    else()
+      set(what "${status}")
+    endif()
+    # Indented lines are printed as they are; message() reflows the others.
+    foreach(output listing errors)
+      string(REGEX REPLACE "\n$" "" ${output} "${${output}}")
+      string(REPLACE "\n" "\n  " ${output} "  ${${output}}")
+    endforeach()
+    message(FATAL_ERROR "tavo_discover_tests could not list the tests of ${target}:\n"
+                        "  ${program} --list --verbose\n" "  in ${working_directory}\n" "  ${what}\n"
+                        "Its standard output:\n" "${listing}\n" "Its standard error:\n" "${errors}\n")
+  endif()
+
+  # `--list` writes no control byte raw, so this one can stand in for an escaped backslash.
+  string(ASCII 1 mark)
+  _tavo_bracket(program_code "${program}")
+  _tavo_bracket(directory_code "${working_directory}")
+  set(partial "${tests_file}.partial")
+  file(WRITE "${partial}" "")
+  set(code "")
+  string(LENGTH "${listing}" size)
+  set(at 0)
+  while(at LESS size)
+    # A window of whole lines at a time: cutting lines off the whole listing would copy all of it
+    # at every line.
+    string(SUBSTRING "${listing}" ${at} 16384 window)
+    string(LENGTH "${window}" length)
+    math(EXPR end "${at} + ${length}")
+    if(end LESS size)
+      string(FIND "${window}" "\n" last REVERSE)
+      if(last EQUAL -1) # a line longer than the window
+        string(SUBSTRING "${listing}" ${at} -1 window)
+        string(FIND "${window}" "\n" last)
+      endif()
+      if(NOT last EQUAL -1)
+        math(EXPR last "${last} + 1")
+        string(SUBSTRING "${window}" 0 ${last} window)
+      endif()
+      string(LENGTH "${window}" length)
+    endif()
+    math(EXPR at "${at} + ${length}")
+
+    while(NOT window STREQUAL "")
+      string(FIND "${window}" "\n" line_end)
+      if(line_end EQUAL -1)
+        set(line "${window}")
+        set(window "")
+      else()
+        string(SUBSTRING "${window}" 0 ${line_end} line)
+        math(EXPR line_end "${line_end} + 1")
+        string(SUBSTRING "${window}" ${line_end} -1 window)
+      endif()
+      # A raw CR can only be the end of a CRLF line: a name's own is written `\r`.
+      string(FIND "${line}" "\r" cr)
+      if(NOT cr EQUAL -1)
+        string(SUBSTRING "${line}" 0 ${cr} line)
+      endif()
+      if(line STREQUAL "")
+        continue()
+      endif()
+
+      # NAME, then TAB and the tags when there are any; a TAB in a name is written `\t`.
+      string(FIND "${line}" "\t" tab)
+      if(tab EQUAL -1)
+        set(listed "${line}")
+        set(tags "")
+      else()
+        string(SUBSTRING "${line}" 0 ${tab} listed)
+        math(EXPR tab "${tab} + 1")
+        string(SUBSTRING "${line}" ${tab} -1 tags)
+      endif()
+
+      # Shown as it is unless it holds a control byte, which stays escaped: a CTest name cannot
+      # hold a line end, and CTest's output would not show the others.
+      string(REPLACE "\\\\" "${mark}" name "${listed}")
+      string(FIND "${name}" "\\" escape)
+      if(escape EQUAL -1)
+        string(REPLACE "${mark}" "\\" name "${name}")
+      else()
+        set(name "${listed}")
+      endif()
+
+      set(test_labels "${labels}")
+      while(TRUE)
+        string(SUBSTRING "${tags}" 0 1 open)
+        string(FIND "${tags}" "]" close)
+        if(NOT open STREQUAL "[" OR close EQUAL -1)
+          break()
+        endif()
+        math(EXPR length "${close} - 1")
+        string(SUBSTRING "${tags}" 1 ${length} tag)
+        math(EXPR close "${close} + 1")
+        string(SUBSTRING "${tags}" ${close} -1 tags)
+        string(REPLACE "\\\\" "${mark}" label "${tag}")
+        string(FIND "${label}" "\\" escape)
+        if(escape EQUAL -1)
+          string(REPLACE "${mark}" "\\" label "${label}")
+        else()
+          set(label "${tag}")
+        endif()
+        if(label STREQUAL "")
+        elseif(test_labels STREQUAL "")
+          set(test_labels "${label}")
+        else()
+          string(APPEND test_labels ";${label}")
+        endif()
+      endwhile()
+
+      set(ctest_name "${prefix}${name}${suffix}")
+      if(ctest_name STREQUAL "")
+        message(FATAL_ERROR "tavo_discover_tests: ${target} lists a test with an empty name, which CTest cannot run")
+      endif()
+      # A name with control bytes, shown escaped, may meet a name that has the same text.
+      string(SHA1 key "${ctest_name}")
+      if(DEFINED seen_${key})
+        message(FATAL_ERROR "tavo_discover_tests: two tests of ${target} would both be CTest test '${ctest_name}'")
+      endif()
+      set(seen_${key} TRUE)
+
+      _tavo_bracket(name_code "${ctest_name}")
+      _tavo_bracket(run_code "${listed}")
+      string(APPEND code "add_test(${name_code} ${program_code} --run ${run_code}${extra_args_code})\n"
+             "set_tests_properties(${name_code} PROPERTIES WORKING_DIRECTORY ${directory_code}")
+      if(NOT test_labels STREQUAL "")
+        _tavo_bracket(labels_code "${test_labels}")
+        string(APPEND code " LABELS ${labels_code}")
+      endif()
+      string(APPEND code "${properties_code})\n")
+      string(LENGTH "${code}" length)
+      if(length GREATER 65536) # appending to a long string copies all of it
+        file(APPEND "${partial}" "${code}")
+        set(code "")
+      endif()
+    endwhile()
+  endwhile()
+  file(APPEND "${partial}" "${code}")
+  # Whole or not at all: a list cut short by an error would register part of the tests.
+  file(RENAME "${partial}" "${tests_file}")
+endfunction()
+
+if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
+  if(NOT DEFINED TAVO_DISCOVERY_PARAMS)
+    message(FATAL_ERROR "TavoDiscoverTestsScript: TAVO_DISCOVERY_PARAMS is not set")
+  endif()
+  _tavo_discover_tests("${TAVO_DISCOVERY_PARAMS}")
+endif()

@@ -1,0 +1,158 @@
+// output_capture: what a test writes to standard output and error, taken at the descriptors.
+#ifndef TAVO_OUTPUT_CAPTURE_HPP
+#define TAVO_OUTPUT_CAPTURE_HPP
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include <unistd.h>
+
+#include "tavo_crash_guard.hpp"
+#include "tavo_listener.hpp"
+
+namespace tavo {
+
+// Points descriptors 1 and 2 at files of its own while a test runs, so printf, std::cout and child
+// processes are all caught, then puts them back and keeps the text for a report that files it
+// with the test (JUnit's system-out and system-err). With `echo`, the text is also written where it
+// would have gone, for a reporter that shows the run on the console.
+class output_capture {
+    int saved[2] = {-1, -1};
+    std::FILE* files[2] = {nullptr, nullptr};
+    bool echo;
+    bool active = false;
+
+    static void flush_all()
+    {
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+    }
+
+    static std::string read_all(int fd)
+    {
+        std::string text;
+        ::lseek(fd, 0, SEEK_SET);
+        char chunk[4096];
+        for (;;) {
+            ssize_t const n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return text;
+            text.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+
+    static void write_all(int fd, std::string const& text)
+    {
+        char const* p = text.data();
+        std::size_t left = text.size();
+        while (left > 0) {
+            ssize_t const n = ::write(fd, p, left);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+
+public:
+    std::string out, err; // the last test's text
+
+    explicit output_capture(bool echo_to_console) : echo(echo_to_console)
+    {
+        for (int i = 0; i < 2; ++i) {
+            files[i] = std::tmpfile();
+            saved[i] = ::dup(i + 1);
+        }
+    }
+    output_capture(output_capture const&) = delete;
+    output_capture& operator=(output_capture const&) = delete;
+    ~output_capture()
+    {
+        end();
+        for (int i = 0; i < 2; ++i) {
+            if (files[i] != nullptr)
+                std::fclose(files[i]);
+            if (saved[i] >= 0)
+                ::close(saved[i]);
+        }
+    }
+
+    bool works() const { return files[0] != nullptr && files[1] != nullptr && saved[0] >= 0 && saved[1] >= 0; }
+
+    void begin()
+    {
+        if (!works() || active)
+            return;
+        flush_all();
+        for (int i = 0; i < 2; ++i) {
+            int const fd = fileno(files[i]);
+            (void)::ftruncate(fd, 0);
+            ::lseek(fd, 0, SEEK_SET);
+            ::dup2(fd, i + 1);
+        }
+        crash_guard::capturing(saved[0], saved[1]);
+        active = true;
+    }
+
+    void end()
+    {
+        if (!active)
+            return;
+        flush_all();
+        ::dup2(saved[0], 1);
+        ::dup2(saved[1], 2);
+        crash_guard::capturing(-1, -1);
+        active = false;
+        out = read_all(fileno(files[0]));
+        err = read_all(fileno(files[1]));
+        if (echo) {
+            write_all(1, out);
+            write_all(2, err);
+        }
+    }
+};
+
+// Captures the output of each test between its start and its outcome, wherever the test runs.
+template <class Listener>
+class capturing_listener : public Listener {
+    output_capture* capture;
+
+public:
+    capturing_listener(Listener const& l, output_capture* c) : Listener(l), capture(c) {}
+
+    void start(test const& t)
+    {
+        Listener::start(t);
+        if (capture != nullptr)
+            capture->begin();
+    }
+    void success(test const& t, char const* msg)
+    {
+        if (capture != nullptr)
+            capture->end();
+        Listener::success(t, msg);
+    }
+    void failure(test const& t, test_failure const& e)
+    {
+        if (capture != nullptr)
+            capture->end();
+        Listener::failure(t, e);
+    }
+    void error(test const& t, char const* what)
+    {
+        if (capture != nullptr)
+            capture->end();
+        Listener::error(t, what);
+    }
+};
+
+} // namespace tavo
+
+#endif

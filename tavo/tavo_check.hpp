@@ -1,0 +1,48 @@
+// TAVO_CHECK on its own: all a source that defines tests needs of a failure, which is almost nothing.
+#ifndef TAVO_TAVO_CHECK_HPP
+#define TAVO_TAVO_CHECK_HPP
+
+#include <cstdlib>
+
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVO_NOINLINE __attribute__((noinline))
+#define TAVO_COLD __attribute__((noinline, cold))
+#elif defined(_MSC_VER)
+#define TAVO_NOINLINE __declspec(noinline)
+#define TAVO_COLD __declspec(noinline)
+#else
+#define TAVO_NOINLINE
+#define TAVO_COLD
+#endif
+
+namespace tavo::detail {
+
+// What a failed check does is set, once, by the header that defines the failure record
+// (tavo_base.hpp), which every program that runs tests includes through its runner. A source
+// that only defines and checks tests thus needs neither strings nor exceptions; the pointer is
+// one inline variable, the same in every source.
+using check_failure_handler = void (*)(char const* text, char const* file, int line);
+inline check_failure_handler on_check_failed = nullptr;
+
+// Kept out of line so that each check costs its caller only a test and a call on the cold path.
+[[noreturn]] TAVO_COLD inline void check_failed(char const* text, char const* file, int line)
+{
+    if (on_check_failed != nullptr)
+        on_check_failed(text, file, line); // records the failure and throws it
+    std::abort();                          // a check ran in a program with no runner
+}
+
+} // namespace tavo::detail
+
+// `if (c) {} else` rather than `if (!(c))`: the condition is converted to bool exactly as an `if`
+// would, so types with an explicit operator bool or an overloaded `!` behave as users expect.
+// Variadic so that a condition with commas outside parentheses (template arguments, braced lists)
+// needs no extra pair of them; the reason is still the condition as written.
+#define TAVO_CHECK(...)                                                                                                \
+    do {                                                                                                               \
+        if (__VA_ARGS__) {                                                                                             \
+        } else                                                                                                         \
+            ::tavo::detail::check_failed(#__VA_ARGS__, __FILE__, __LINE__);                                            \
+    } while (false)
+
+#endif
