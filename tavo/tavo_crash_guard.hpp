@@ -152,7 +152,7 @@ public:
     static constexpr int signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
     // Installs the handlers, once per process. A timeout of 0 means none; `shown` is how the
-    // timeout reads in the record, e.g. "2" or "0.5", as the user wrote it.
+    // timeout reads in the record, e.g. "2 s" or "0.5 s".
     static void install(double timeout_seconds = 0, std::string const& shown = std::string())
     {
         state& s = the();
@@ -161,7 +161,7 @@ public:
             long long const us = std::llround(timeout_seconds * 1e6);
             s.timeout.it_value.tv_sec = static_cast<time_t>(us / 1000000);
             s.timeout.it_value.tv_usec = static_cast<suseconds_t>(us % 1000000);
-            s.timeout_reason = "timed out after " + shown + " s";
+            s.timeout_reason = "timed out after " + shown;
         }
         if (s.installed)
             return;

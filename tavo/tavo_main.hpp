@@ -49,7 +49,9 @@ inline char const usage[] = R"(usage: PROGRAM [option...]
   --fail-fast            stop after the first test that does not pass
   --isolate              run each test in a child process of its own: a test that crashes, exits
                          or hangs ends as an error and the run goes on
-  --timeout SECONDS      with --isolate, kill a test still running after SECONDS (e.g. 2 or 0.5)
+  --timeout SECONDS      end a test still running after SECONDS (e.g. 2 or 0.5): with --isolate
+                         its child is killed and the run goes on; without, the run ends there
+                         with the test's error record and the end of every report
   --verbose              plain reporter: show passing tests too
   --durations            plain reporter: show each test's time
   --help                 show this text
@@ -346,9 +348,9 @@ inline int run_main(int argc, char** argv, suite const& s, char const* name)
     }
 
     // A test that crashes, exits or hangs still leaves its error record and the end of the report.
-    // Here goes the in-process watchdog for --timeout without --isolate (cl.timeout); with
-    // --isolate each child is timed instead, and no alarm may go off in this process.
-    crash_guard::install();
+    // Without --isolate the timeout ends the run at the test that hangs; with it each child is
+    // timed instead, and no alarm may go off in this process.
+    crash_guard::install(cl.isolate ? 0 : cl.timeout, detail::timeout_text(cl.timeout));
     guarded_listener<capturing_listener<multi_listener>> all(
         capturing_listener<multi_listener>(multi_listener(reporters), capture.get()));
     runner<guarded_listener<capturing_listener<multi_listener>>> r(all);

@@ -1,7 +1,8 @@
 """Reads back the JUnit report of a run that a test ended, with junitparser:
 check_junit_ended.py REPORT ENDER. The run was passes, chatty, ENDER, hangs: the first two ran,
 ENDER is the error that ended the run, hangs never ran; chatty's output is filed with it. With
-ENDER "none" the run was passes and chatty alone, on standard output beside what chatty wrote."""
+ENDER "none" the run was passes and chatty alone, on standard output beside what chatty wrote; with
+"hangs" the run timed out in it."""
 import sys
 
 from junitparser import JUnitXml
@@ -9,9 +10,11 @@ from junitparser import JUnitXml
 report, ender = sys.argv[1], sys.argv[2]
 if ender == "none":
     expected = (2, 0, 0, 0), ["passes", "chatty"], [[], []]
+elif ender == "hangs":  # the last test, ended by the timeout: nothing left to skip
+    expected = (3, 0, 1, 0), ["passes", "chatty", "hangs"], [[], [], ["Error"]]
 else:
     expected = (4, 0, 1, 1), ["passes", "chatty", ender, "hangs"], [[], [], ["Error"], ["Skipped"]]
-reason = {"none": None, "segfaults": "crashed: SIGSEGV", "exits": "ended the process (exit)",
+reason = {"none": None, "hangs": "timed out after 0.5 s", "segfaults": "crashed: SIGSEGV", "exits": "ended the process (exit)",
           "quickExits": "ended the process (quick_exit)"}[ender]
 suites = list(JUnitXml.fromfile(report))
 problems = []
