@@ -316,6 +316,26 @@ inline bool collect(child_process& child, double timeout, std::string& got)
     bool open = true;
     std::chrono::microseconds pause(20); // between looks for the end of a child that closed the pipe
     char buffer[4096];
+    // Waits up to `wait_ms` for the pipe and reads what it holds; false when nothing came in time
+    // (or, with `until_ready` false, when nothing was there at once).
+    auto const take = [&](long wait_ms, bool until_ready) {
+        for (;;) {
+            pollfd p{child.from_child, POLLIN, 0};
+            int const ready = ::poll(&p, 1, static_cast<int>(wait_ms));
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0 && until_ready)
+                return false;
+            ssize_t const n = ready < 0 ? -1 : ready == 0 ? 0 : ::read(child.from_child, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n > 0)
+                got.append(buffer, static_cast<std::size_t>(n));
+            else
+                open = false;
+            return true;
+        }
+    };
     while (!child.reaped) {
         long wait_ms = slice_ms;
         if (limited) {
@@ -340,36 +360,12 @@ inline bool collect(child_process& child, double timeout, std::string& got)
             }
             continue;
         }
-        pollfd p{child.from_child, POLLIN, 0};
-        int const ready = ::poll(&p, 1, static_cast<int>(wait_ms));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready == 0) {
+        if (!take(wait_ms, true))
             child.wait(WNOHANG);
-            continue;
-        }
-        ssize_t const n = ready < 0 ? -1 : ::read(child.from_child, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n > 0)
-            got.append(buffer, static_cast<std::size_t>(n));
-        else
-            open = false;
     }
     // Ended with the pipe still held by another process: take what is already in it.
-    while (open) {
-        pollfd p{child.from_child, POLLIN, 0};
-        int const ready = ::poll(&p, 1, 0);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        ssize_t const n = ready <= 0 ? 0 : ::read(child.from_child, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n > 0)
-            got.append(buffer, static_cast<std::size_t>(n));
-        else
-            open = false;
-    }
+    while (open)
+        take(0, false);
     return true;
 }
 
