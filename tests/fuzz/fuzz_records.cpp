@@ -24,8 +24,17 @@ void throws_string() { throw text; }
 void throws_pointer() { throw text.c_str(); }
 void passes() {}
 
+// A record is one line: a line end inside a field is written as the two characters \n or \r.
+std::string one_line(std::string const& s)
+{
+    std::string r;
+    for (char c : s)
+        r += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+    return r;
+}
+
 // A char const* ends at its first NUL; the listener sees only that much.
-std::string as_c_text(std::string const& s) { return std::string(s.c_str()); }
+std::string as_c_text(std::string const& s) { return one_line(std::string(s.c_str())); }
 
 } // namespace
 
@@ -49,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     bool const passed = tavo::makeRunner(lis)(s, info.c_str());
     std::cout.rdbuf(saved);
 
-    std::string masked = name;
+    std::string masked = one_line(name);
     std::replace(masked.begin(), masked.end(), ' ', '_');
-    std::string const start = "\n#starting " + name + "\n";
+    std::string const start = "\n#starting " + one_line(name) + "\n";
     std::string expected = "\n#beginning " + as_c_text(info) + " 4\n";
-    expected +=
-        start + "\n#failure " + masked + " " + as_c_text(file) + ":" + std::to_string(line) + " " + reason + "\n";
+    expected += start + "\n#failure " + masked + " " + as_c_text(file) + ":" + std::to_string(line) + " " +
+                one_line(reason) + "\n";
     expected += start + "\n#error " + masked + " " + as_c_text(text) + "\n";
     expected += start + "\n#error " + masked + " " + as_c_text(text) + "\n";
     expected += start + "\n#success " + masked + " OK\n";
