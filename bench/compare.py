@@ -280,8 +280,9 @@ def interleaved(reps, keys, once, together=False):
     return {k: statistics.median(v) for k, v in samples.items()}
 
 
-def compile_cost(work, sizes, opts, reps, kinds=FRAMEWORKS + [EXPLICIT], form="truth"):
-    """(opt, checks) -> fw -> (seconds, object bytes) for one TU of tests x checks."""
+def compile_cost(work, sizes, opts, reps, kinds=FRAMEWORKS + [EXPLICIT], form="truth", floor=False):
+    """(opt, checks) -> fw -> (seconds, object bytes) for one TU of tests x checks; with `floor`, also
+    "empty": an empty source, compiled among them, the least any unit costs."""
     results = {}
     for opt in opts:
         for tests, checks in sizes:
@@ -289,11 +290,17 @@ def compile_cost(work, sizes, opts, reps, kinds=FRAMEWORKS + [EXPLICIT], form="t
             srcs = {fw: write(work / (name.format(fw) + ".cpp"), checks_tu(fw, tests, checks, form)) for fw in kinds}
             objs = {fw: work / (name.format(fw) + f"{opt}.o") for fw in kinds}
 
-            def once(fw):
-                return timed([CXX, "-std=c++17", opt, *flags(fw), "-c", str(srcs[fw]), "-o", str(objs[fw])])
+            keys = kinds + ["empty"] if floor else kinds
+            if floor:
+                srcs["empty"] = write(work / "empty.cpp", "")
+                objs["empty"] = work / f"empty{opt}.o"
 
-            secs = interleaved(reps(tests * checks), kinds, once, together=True)
-            results[(opt, tests * checks)] = {fw: (secs[fw], objs[fw].stat().st_size) for fw in kinds}
+            def once(fw):
+                fw_flags = flags(fw) if fw != "empty" else []
+                return timed([CXX, "-std=c++17", opt, *fw_flags, "-c", str(srcs[fw]), "-o", str(objs[fw])])
+
+            secs = interleaved(reps(tests * checks), keys, once, together=True)
+            results[(opt, tests * checks)] = {fw: (secs[fw], objs[fw].stat().st_size) for fw in keys}
             print(f"compile {form} {opt} {tests * checks:>6} checks: " +
                   ", ".join(f"{fw} {secs[fw]:.2f}s" for fw in kinds), flush=True)
     return results
@@ -523,6 +530,8 @@ def compile_table(results, kinds, objects):
     """A row per (flags, checks) of compile_cost: every kind's seconds, each peer as a ratio to tavo,
     and the objects' sizes."""
     peers = FRAMEWORKS[1:]
+    if all("empty" in row for row in results.values()):
+        kinds = ["empty"] + kinds  # the floor: an empty source
     lines = ["| flags | checks | " + " | ".join(f"{k} (s)" for k in kinds) + " | " +
              " | ".join(f"{fw} / tavo" for fw in peers) + " | " + " | ".join(f"{k} object (KiB)" for k in objects) + " |",
              "| --- | ---: |" + " ---: |" * (len(kinds) + len(peers) + len(objects))]
@@ -602,7 +611,7 @@ def main():
         select_n, isolate_n = 10**3, 200
     else:
         work = ROOT / "build" / "bench"
-        sizes, opts, value_size = [(10, 10), (100, 10), (200, 10), (1000, 10)], ["-O0", "-O2"], (200, 10)
+        sizes, opts, value_size = [(1, 1), (10, 1), (10, 10), (100, 10), (200, 10), (1000, 10)], ["-O0", "-O2"], (200, 10)
         reps, loop_n, proto_n, many_n, build_reps = (lambda c: 3 if c >= 10000 else 5), 10**7, 10**5, 10**6, 3
         select_n, isolate_n = 10**5, 10**4
         report = ROOT / "docs" / "benchmarks.md"
@@ -625,7 +634,7 @@ def main():
         write(report, spliced)
         print(f"wrote {report}")
         return
-    compile_results = compile_cost(work, sizes, opts, reps)
+    compile_results = compile_cost(work, sizes, opts, reps, floor=True)
     builds = clean_build(work, build_reps)
     print("clean build:", builds, flush=True)
     per_check = check_cost(work, loop_n, build_reps)
@@ -649,8 +658,10 @@ def main():
         "",
         "## Compile time and object size of one translation unit",
         "",
-        "Tests of ten passing checks each; the translation unit holds the tests only, registered the "
-        "framework's usual way (`TAVO_TEST`, `TEST_CASE`, `TEST`); `main` is elsewhere. "
+        "Tests of ten passing checks each (one check each in the two smallest units: 1 and 10 tests); the "
+        "translation unit holds the tests only, registered the framework's usual way (`TAVO_TEST` with "
+        "`tavo/tavo_registry.hpp` alone, `TEST_CASE`, `TEST`); `main` is elsewhere. `empty` is an empty "
+        "source, the least any unit costs. "
         f"`{EXPLICIT}` is the same tests as plain functions appended with `push_back(TAVO(fn))` in the "
         "unit, under the umbrella header.",
         "",
@@ -690,7 +701,14 @@ def main():
     ]
     if not args.smoke:
         two_k = {opt: compile_results[(opt, 2000)] for opt in opts}
+        one = compile_results[("-O0", 1)]
+        worst = min(row["doctest"][0] / row["tavo"][0] for row in compile_results.values())
         goals = [
+            ("a source with 1 test and 1 check compiles at -O0 in no more than doctest's time",
+             one["tavo"][0] <= one["doctest"][0], f"{one['tavo'][0] / one['doctest'][0]:.2f} of doctest's time"),
+            ("every size compiles at least 2× faster than doctest at -O0 and -O2", worst >= 2.0,
+             f"{worst:.1f}× at the least"),
+        ] + [
             (f"2,000-check unit compiles in at most 1/4 of doctest's time at {opt}",
              two_k[opt]["tavo"][0] * 4 <= two_k[opt]["doctest"][0],
              f"{two_k[opt]['doctest'][0] / two_k[opt]['tavo'][0]:.1f}× faster") for opt in opts
