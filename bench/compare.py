@@ -4,7 +4,7 @@ docs/benchmarks.md with a plot. Run through bench/compare.sh, which installs wha
 Every measurement runs the frameworks interleaved (one of each, then again), takes the median of
 the repetitions and states each peer as a ratio to tavo. With --smoke only the smallest sizes run
 once each, into build/bench-smoke, to show that the script still works. With --only values (or
-command-line, or isolation) only that section runs, and it and its goal rows replace the old ones in
+command-line, isolation, protocol) only that section runs, and it and its goal rows replace the old ones in
 docs/benchmarks.md."""
 
 import argparse
@@ -363,6 +363,28 @@ def protocol_cost(work, n, reps):
     return secs["tavo"], secs["floor"]
 
 
+def protocol(work, n, reps):
+    """The "## Protocol" section: n passing tests through the IDE listener against the floor, and its
+    goal."""
+    tavo_secs, floor_secs = protocol_cost(work, n, reps)
+    print(f"protocol: tavo {tavo_secs:.3f}s floor {floor_secs:.3f}s", flush=True)
+    lines = [
+        "## Protocol",
+        "",
+        f"Per test through the IDE listener: {n:,} passing tests, building the suite included, standard "
+        "output a pipe, against a C program that writes the same bytes in the same number of write calls "
+        "(both make two per test: one per record, its leading line end included).",
+        "",
+        "| tavo | floor | tavo / floor | per test, tavo |",
+        "| ---: | ---: | ---: | ---: |",
+        f"| {tavo_secs:.3f} s | {floor_secs:.3f} s | {tavo_secs / floor_secs:.2f}× | {tavo_secs / n * 1e6:.2f} µs |",
+        "",
+    ]
+    goals = [("the protocol runs within 1.15× of the floor", tavo_secs <= 1.15 * floor_secs,
+              f"{tavo_secs / floor_secs:.2f}×")]
+    return lines, goals
+
+
 def peak_memory(work, n):
     """fw -> (peak KiB with n registered tests, bytes per test over none registered)."""
     exes = parallel(lambda fw: build(work, f"many_{fw}", fw, REGISTER_MANY[fw]), FRAMEWORKS)
@@ -600,7 +622,7 @@ def plot(work, compile_results, sizes, opts, png):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--smoke", action="store_true", help="smallest sizes, once each, nothing in docs/")
-    parser.add_argument("--only", choices=["values", "command-line", "isolation"],
+    parser.add_argument("--only", choices=["values", "command-line", "isolation", "protocol"],
                         help="only this section, spliced into docs/benchmarks.md (with --smoke, into a copy)")
     args = parser.parse_args()
 
@@ -624,6 +646,7 @@ def main():
         "values": lambda: value_checks(work, value_size, opts, reps, loop_n, build_reps, compiler),
         "command-line": lambda: command_line(work, select_n, build_reps),
         "isolation": lambda: isolation(work, isolate_n, build_reps),
+        "protocol": lambda: protocol(work, proto_n, build_reps),
     }
     sections = [measure[args.only]()] if args.only else [section() for section in measure.values()]
     if args.only:
@@ -639,8 +662,6 @@ def main():
     print("clean build:", builds, flush=True)
     per_check = check_cost(work, loop_n, build_reps)
     print("ns per check:", per_check, flush=True)
-    tavo_proto, floor_proto = protocol_cost(work, proto_n, build_reps)
-    print(f"protocol: tavo {tavo_proto:.3f}s floor {floor_proto:.3f}s", flush=True)
     memory = peak_memory(work, many_n)
     print("memory:", memory, flush=True)
 
@@ -682,14 +703,6 @@ def main():
         "",
         *framework_table(lambda fw: f"{per_check[fw]:.2f} ns ({ratio(per_check[fw], per_check['tavo'])})"),
         "",
-        f"Per test through the IDE listener: {proto_n:,} passing tests, standard output a pipe, against a C "
-        "program that writes the same bytes in the same number of write calls (both make two per test: "
-        "one per record, its leading line end included).",
-        "",
-        "| tavo | floor | tavo / floor | per test, tavo |",
-        "| ---: | ---: | ---: | ---: |",
-        f"| {tavo_proto:.3f} s | {floor_proto:.3f} s | {tavo_proto / floor_proto:.2f}× | {tavo_proto / proto_n * 1e6:.2f} µs |",
-        "",
         "## Memory",
         "",
         f"Peak resident memory with {many_n:,} tests registered at run time (each framework's own "
@@ -715,8 +728,6 @@ def main():
         ] + [
             ("a passing check costs at most 1/10 of doctest's", per_check["tavo"] * 10 <= per_check["doctest"],
              f"{per_check['doctest'] / max(per_check['tavo'], 1e-9):.0f}× cheaper"),
-            ("the protocol runs within 1.15× of the floor", tavo_proto <= 1.15 * floor_proto,
-             f"{tavo_proto / floor_proto:.2f}×"),
         ]
         lines += goals_table(goals + [g for _, section_goals in sections for g in section_goals])
     write(report, "\n".join(lines))

@@ -17,19 +17,7 @@ class fd_buffer : public std::streambuf {
     int fd_;
     bool ok_ = true;
 
-    bool put(char const* data, std::size_t size)
-    {
-        while (size > 0) {
-            ssize_t const n = ::write(fd_, data, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return ok_ = false;
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-        return true;
-    }
+    bool put(char const* data, std::size_t size) { return write_all(fd_, data, size) || (ok_ = false); }
 
 protected:
     std::streamsize xsputn(char const* s, std::streamsize n) override
@@ -45,6 +33,21 @@ protected:
     }
 
 public:
+    // All of it, through interruptions; false when the descriptor takes no more.
+    static bool write_all(int fd, char const* data, std::size_t size)
+    {
+        while (size > 0) {
+            ssize_t const n = ::write(fd, data, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
     // Creates or empties the file; check `is_open`.
     explicit fd_buffer(char const* path) : fd_(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
     fd_buffer(fd_buffer const&) = delete;

@@ -47,14 +47,17 @@ class ide_stream_listener {
         field(r, std::string(t), false);
     }
 
-    // "\n#tag name " with the name masked, room reserved for what follows.
-    static std::string outcome(char const* tag, test const& t, std::size_t more)
+    // The record being composed: one buffer, kept, so a record costs no allocation once the
+    // longest has been seen.
+    std::string scratch;
+
+    // "\n#tag name " with the name masked, in the emptied scratch buffer.
+    std::string& outcome(char const* tag, test const& t)
     {
-        std::string const name = t.name();
-        std::string r;
-        r.reserve(name.size() + more + 16);
+        std::string& r = scratch;
+        r.clear();
         r += tag;
-        field(r, name, true);
+        field(r, t.name(), true);
         r += ' ';
         return r;
     }
@@ -81,24 +84,23 @@ public:
 
     void start(test const& t)
     {
-        std::string const name = t.name();
-        std::string r;
-        r.reserve(name.size() + 12);
+        std::string& r = scratch;
+        r.clear();
         r += "\n#starting ";
-        field(r, name, false);
+        field(r, t.name(), false);
         out.write(r += '\n');
     }
 
     void success(test const& t, char const* msg)
     {
-        std::string r = outcome("\n#success ", t, 4);
+        std::string& r = outcome("\n#success ", t);
         field(r, msg);
         out.write(r += '\n');
     }
 
     void failure(test const& t, test_failure const& e)
     {
-        std::string r = outcome("\n#failure ", t, e.filename.size() + e.reason.size() + 12);
+        std::string& r = outcome("\n#failure ", t);
         field(r, e.filename, false);
         r += ':';
         r += std::to_string(e.lineno);
@@ -109,7 +111,7 @@ public:
 
     void error(test const& t, char const* what)
     {
-        std::string r = outcome("\n#error ", t, 32);
+        std::string& r = outcome("\n#error ", t);
         field(r, what);
         out.write(r += '\n');
     }
@@ -119,7 +121,7 @@ public:
     template <class Words>
     void prepare_last_words(test const& t, Words& w)
     {
-        words_head = outcome("\n#error ", t, 0);
+        words_head = outcome("\n#error ", t);
         w.add(out.fd(), words_head);
         w.add_reason(out.fd());
         w.add(out.fd(), words_tail);

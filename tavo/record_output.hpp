@@ -2,12 +2,17 @@
 #ifndef TAVO_RECORD_OUTPUT_HPP
 #define TAVO_RECORD_OUTPUT_HPP
 
+#include <cstdio>
 #include <iostream>
 #include <ostream>
 #include <streambuf>
 #include <string>
 
 #include "fd_buffer.hpp"
+
+#if defined(__GLIBCXX__)
+#include <ext/stdio_sync_filebuf.h>
+#endif
 
 namespace tavo {
 
@@ -19,6 +24,17 @@ namespace tavo {
 class record_output {
     std::streambuf* buf;
     int fd_;
+    std::FILE* c_stream = nullptr; // when the buffer only passes bytes on to a C stream
+
+    static std::FILE* c_stream_of(std::streambuf* b)
+    {
+#if defined(__GLIBCXX__)
+        if (auto* sync = dynamic_cast<__gnu_cxx::stdio_sync_filebuf<char>*>(b))
+            return sync->file();
+#endif
+        static_cast<void>(b);
+        return nullptr;
+    }
 
     static int descriptor_of(std::ostream& o)
     {
@@ -28,12 +44,23 @@ class record_output {
     }
 
 public:
-    explicit record_output(std::ostream& o) : buf(o.rdbuf()), fd_(descriptor_of(o)) {}
+    explicit record_output(std::ostream& o) : buf(o.rdbuf()), fd_(descriptor_of(o)), c_stream(c_stream_of(buf))
+    {
+        if (c_stream != nullptr)
+            fd_ = fileno(c_stream);
+    }
 
     void write(std::string const& record) const
     {
         if (buf == nullptr)
             return;
+        // Standard output synchronised with C's stdio: what is buffered there goes first, then the
+        // record in one write of its own, past the copy into the C stream's buffer.
+        if (c_stream != nullptr) {
+            std::fflush(c_stream);
+            fd_buffer::write_all(fd_, record.data(), record.size());
+            return;
+        }
         buf->sputn(record.data(), static_cast<std::streamsize>(record.size()));
         buf->pubsync();
     }
