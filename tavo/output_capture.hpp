@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "fd_buffer.hpp"
 #include "tavo_crash_guard.hpp"
 #include "tavo_listener.hpp"
 
@@ -43,21 +44,6 @@ class output_capture {
             if (n <= 0)
                 return text;
             text.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-
-    static void write_all(int fd, std::string const& text)
-    {
-        char const* p = text.data();
-        std::size_t left = text.size();
-        while (left > 0) {
-            ssize_t const n = ::write(fd, p, left);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return;
-            p += n;
-            left -= static_cast<std::size_t>(n);
         }
     }
 
@@ -113,8 +99,8 @@ public:
         out = read_all(fileno(files[0]));
         err = read_all(fileno(files[1]));
         if (echo) {
-            write_all(1, out);
-            write_all(2, err);
+            fd_buffer::write_all(1, out.data(), out.size());
+            fd_buffer::write_all(2, err.data(), err.size());
         }
     }
 };

@@ -13,6 +13,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include "fd_buffer.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
@@ -72,19 +73,6 @@ class crash_guard {
         return s;
     }
 
-    static void write_all(int fd, char const* data, std::size_t size)
-    {
-        while (size > 0) {
-            ssize_t const n = ::write(fd, data, size);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return;
-            data += n;
-            size -= static_cast<std::size_t>(n);
-        }
-    }
-
     static std::size_t length(char const* text)
     {
         std::size_t n = 0;
@@ -106,9 +94,9 @@ class crash_guard {
             ::dup2(s.saved_err, 2);
         for (last_words::piece const& p : s.words) {
             if (p.data == nullptr)
-                write_all(p.fd, reason, length(reason));
+                fd_buffer::write_all(p.fd, reason, length(reason));
             else
-                write_all(p.fd, p.data, p.size);
+                fd_buffer::write_all(p.fd, p.data, p.size);
         }
         return true;
     }

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "fd_buffer.hpp"
 #include "tavo_base.hpp"
 #include "tavo_format.hpp"
 #include "tavo_listener.hpp"
@@ -215,20 +216,6 @@ inline std::string ending(int status)
     return "ended without an outcome";
 }
 
-inline bool write_all(int fd, std::string const& data)
-{
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t const n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The child: the test through the ordinary runner, its outcome to the parent, and out, past every
 // destructor and exit handler, which belong to the parent's copy of the program. A test that
 // crashes or exits never gets to send; the parent tells that from the wait status.
@@ -245,7 +232,7 @@ inline bool write_all(int fd, std::string const& data)
     } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the exit status tells it
     }
     flush_output();
-    ::_exit(!message.empty() && write_all(to_parent, message) ? 0 : 1);
+    ::_exit(!message.empty() && fd_buffer::write_all(to_parent, message.data(), message.size()) ? 0 : 1);
 }
 
 // The child's process and the parent's end of its pipe; whatever happens, the child does not
