@@ -6,6 +6,22 @@ cmake_policy(VERSION 3.25)
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/TavoBracket.cmake)
 
+# Splits `text` at the first `separator`: what comes before into `head_var`, what follows into
+# `tail_var` (empty when there is no separator). By string positions, never as a CMake list.
+function(_tavo_split_at text separator head_var tail_var)
+  string(FIND "${text}" "${separator}" at)
+  if(at EQUAL -1)
+    set(${head_var} "${text}" PARENT_SCOPE)
+    set(${tail_var} "" PARENT_SCOPE)
+    return()
+  endif()
+  string(SUBSTRING "${text}" 0 ${at} head)
+  math(EXPR at "${at} + 1")
+  string(SUBSTRING "${text}" ${at} -1 tail)
+  set(${head_var} "${head}" PARENT_SCOPE)
+  set(${tail_var} "${tail}" PARENT_SCOPE)
+endfunction()
+
 # The names never pass through a CMake list, which would split them at `;` and be confused by
 # brackets: the listing is walked with string(FIND) and string(SUBSTRING), and every name goes into
 # the generated code as a bracket argument.
@@ -61,15 +77,7 @@ function(_tavo_discover_tests params_file)
     math(EXPR at "${at} + ${length}")
 
     while(NOT window STREQUAL "")
-      string(FIND "${window}" "\n" line_end)
-      if(line_end EQUAL -1)
-        set(line "${window}")
-        set(window "")
-      else()
-        string(SUBSTRING "${window}" 0 ${line_end} line)
-        math(EXPR line_end "${line_end} + 1")
-        string(SUBSTRING "${window}" ${line_end} -1 window)
-      endif()
+      _tavo_split_at("${window}" "\n" line window)
       # A raw CR can only be the end of a CRLF line: a name's own is written `\r`.
       string(FIND "${line}" "\r" cr)
       if(NOT cr EQUAL -1)
@@ -80,15 +88,7 @@ function(_tavo_discover_tests params_file)
       endif()
 
       # NAME, then TAB and the tags when there are any; a TAB in a name is written `\t`.
-      string(FIND "${line}" "\t" tab)
-      if(tab EQUAL -1)
-        set(listed "${line}")
-        set(tags "")
-      else()
-        string(SUBSTRING "${line}" 0 ${tab} listed)
-        math(EXPR tab "${tab} + 1")
-        string(SUBSTRING "${line}" ${tab} -1 tags)
-      endif()
+      _tavo_split_at("${line}" "\t" listed tags)
 
       # Shown as it is unless it holds a control byte, which stays escaped: a CTest name cannot
       # hold a line end, and CTest's output would not show the others.
