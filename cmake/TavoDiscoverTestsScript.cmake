@@ -22,6 +22,22 @@ function(_tavo_split_at text separator head_var tail_var)
   set(${tail_var} "${tail}" PARENT_SCOPE)
 endfunction()
 
+# A name or tag as CTest shows it: as it is when its listed form escapes nothing but backslashes,
+# else the listed form, since a CTest name cannot hold a line end and CTest's output would not
+# show the other control bytes.
+function(_tavo_shown listed out_var)
+  # `--list` writes no control byte raw, so this one can stand in for an escaped backslash.
+  string(ASCII 1 mark)
+  string(REPLACE "\\\\" "${mark}" shown "${listed}")
+  string(FIND "${shown}" "\\" escape)
+  if(escape EQUAL -1)
+    string(REPLACE "${mark}" "\\" shown "${shown}")
+  else()
+    set(shown "${listed}")
+  endif()
+  set(${out_var} "${shown}" PARENT_SCOPE)
+endfunction()
+
 # The names never pass through a CMake list, which would split them at `;` and be confused by
 # brackets: the listing is walked with string(FIND) and string(SUBSTRING), and every name goes into
 # the generated code as a bracket argument.
@@ -47,8 +63,6 @@ function(_tavo_discover_tests params_file)
                         "Its standard output:\n" "${listing}\n" "Its standard error:\n" "${errors}\n")
   endif()
 
-  # `--list` writes no control byte raw, so this one can stand in for an escaped backslash.
-  string(ASCII 1 mark)
   _tavo_bracket(program_code "${program}")
   _tavo_bracket(directory_code "${working_directory}")
   set(partial "${tests_file}.partial")
@@ -90,15 +104,7 @@ function(_tavo_discover_tests params_file)
       # NAME, then TAB and the tags when there are any; a TAB in a name is written `\t`.
       _tavo_split_at("${line}" "\t" listed tags)
 
-      # Shown as it is unless it holds a control byte, which stays escaped: a CTest name cannot
-      # hold a line end, and CTest's output would not show the others.
-      string(REPLACE "\\\\" "${mark}" name "${listed}")
-      string(FIND "${name}" "\\" escape)
-      if(escape EQUAL -1)
-        string(REPLACE "${mark}" "\\" name "${name}")
-      else()
-        set(name "${listed}")
-      endif()
+      _tavo_shown("${listed}" name)
 
       set(test_labels "${labels}")
       while(TRUE)
@@ -111,13 +117,7 @@ function(_tavo_discover_tests params_file)
         string(SUBSTRING "${tags}" 1 ${length} tag)
         math(EXPR close "${close} + 1")
         string(SUBSTRING "${tags}" ${close} -1 tags)
-        string(REPLACE "\\\\" "${mark}" label "${tag}")
-        string(FIND "${label}" "\\" escape)
-        if(escape EQUAL -1)
-          string(REPLACE "${mark}" "\\" label "${label}")
-        else()
-          set(label "${tag}")
-        endif()
+        _tavo_shown("${tag}" label)
         if(label STREQUAL "")
         elseif(test_labels STREQUAL "")
           set(test_labels "${label}")
