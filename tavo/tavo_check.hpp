@@ -1,8 +1,7 @@
-// TAVO_CHECK on its own: all a source that defines tests needs of a failure, which is almost nothing.
+// TAVO_CHECK on its own: all a source that defines tests needs of a failure, which is almost nothing:
+// not even a standard header, whose parsing would cost such a source more than all its own code.
 #ifndef TAVO_TAVO_CHECK_HPP
 #define TAVO_TAVO_CHECK_HPP
-
-#include <cstdlib>
 
 #if defined(__GNUC__) || defined(__clang__)
 #define TAVO_NOINLINE __attribute__((noinline))
@@ -24,12 +23,20 @@ namespace tavo::detail {
 using check_failure_handler = void (*)(char const* text, char const* file, int line);
 inline check_failure_handler on_check_failed = nullptr;
 
+// Thrown, and never caught, when a check fails in a program with no runner: it ends the program
+// as std::terminate does, and names the reason.
+struct check_failed_with_no_runner {
+    char const* text;
+    char const* file;
+    int line;
+};
+
 // Kept out of line so that each check costs its caller only a test and a call on the cold path.
 [[noreturn]] TAVO_COLD inline void check_failed(char const* text, char const* file, int line)
 {
     if (on_check_failed != nullptr)
         on_check_failed(text, file, line); // records the failure and throws it
-    std::abort();                          // a check ran in a program with no runner
+    throw check_failed_with_no_runner{text, file, line};
 }
 
 } // namespace tavo::detail

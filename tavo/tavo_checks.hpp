@@ -13,6 +13,7 @@
 #include <cxxabi.h>
 
 #include "tavo_base.hpp"
+#include "tavo_compare.hpp"
 #include "tavo_demangle.hpp"
 #include "tavo_failed_checks.hpp"
 #include "tavo_format.hpp"
@@ -55,14 +56,10 @@ std::string reason(char const* text, Parts const&... parts) noexcept
     }
 }
 
-// Comparisons. Two C strings compare by their text, a null one before any other. Two integers
-// compare by their values even when one is signed and the other not: -1 is less than 0u.
+// Two C strings compare by their text, a null one before any other.
 template <class T>
 constexpr bool is_c_string = (std::is_pointer<std::decay_t<T>>::value &&
                               std::is_same<std::remove_cv_t<std::remove_pointer_t<std::decay_t<T>>>, char>::value);
-
-template <class T>
-constexpr bool is_number = std::is_integral<T>::value && !std::is_same<std::remove_cv_t<T>, bool>::value;
 
 template <class T>
 std::string_view c_text(T const& v)
@@ -84,26 +81,17 @@ bool is_null(T const& v)
 
 // <0, 0 or >0 as l is less than, equal to or greater than r.
 template <class L, class R>
-int order(L const& l, R const& r)
+int text_order(L const& l, R const& r)
 {
-    if constexpr (is_c_string<L> && is_c_string<R>) {
-        bool const has_l = !is_null(l);
-        bool const has_r = !is_null(r);
-        if (!has_l || !has_r)
-            return int(has_l) - int(has_r);
-        return c_text(l).compare(c_text(r));
-    } else if constexpr (std::is_signed<L>::value && !std::is_signed<R>::value) {
-        return l < 0 ? -1 : order(static_cast<std::make_unsigned_t<L>>(l), r);
-    } else if constexpr (!std::is_signed<L>::value && std::is_signed<R>::value) {
-        return r < 0 ? 1 : order(l, static_cast<std::make_unsigned_t<R>>(r));
-    } else {
-        return l < r ? -1 : r < l ? 1 : 0;
-    }
+    bool const has_l = !is_null(l);
+    bool const has_r = !is_null(r);
+    if (!has_l || !has_r)
+        return int(has_l) - int(has_r);
+    return c_text(l).compare(c_text(r));
 }
 
 template <class L, class R>
-constexpr bool by_order = (is_c_string<L> && is_c_string<R>) ||
-                          (is_number<L> && is_number<R> && std::is_signed<L>::value != std::is_signed<R>::value);
+constexpr bool by_order = is_c_string<L> && is_c_string<R>;
 
 // Scalars reach the cold path by value, so a check site need not store them to pass their address.
 template <class T>
@@ -126,29 +114,36 @@ TAVO_COLD void close_failed(char const* text, char const* file, int line, bool f
         file, line);
 }
 
-// Numbers and enumerations: a pointer is left out, because an array operand would decay to one and
-// lose its length (a character buffer need not hold a terminator).
-template <class T>
-constexpr bool is_plain_value = std::is_arithmetic<T>::value || std::is_enum<T>::value;
-template <class L, class R>
-using if_plain_values = std::enable_if_t<is_plain_value<L> && is_plain_value<R>, int>;
-template <class L, class R>
-using unless_plain_values = std::enable_if_t<!(is_plain_value<L> && is_plain_value<R>), int>;
+inline std::string plain_text(plain_kind kind, void const* v)
+{
+    switch (kind) {
+#define TAVO_DETAIL_FORMAT(name, type, is_signed)                                                                      \
+    case plain_kind::name: return format_value(*static_cast<type const*>(v));
+        TAVO_DETAIL_PLAIN_TYPES(TAVO_DETAIL_FORMAT)
+#undef TAVO_DETAIL_FORMAT
+    case plain_kind::none: break;
+    }
+    return "{?}";
+}
 
-// Each relation comes as a test and as a fatal and a soft check on it. The passing path is one
-// comparison and a branch; everything else is out of line. What a check site costs to compile
-// decides how fast a large test source builds, so a site calls a function by its name, with no
-// template arguments and no flag to pass, and numbers go by value, which spares every site
-// the temporaries that binding them to references takes.
+// The failure of a comparison of plain values, which reach it as their kinds and addresses: the
+// same text as for any other operands.
+TAVO_COLD inline void plain_failed(char const* text, char const* file, int line, bool fatal, plain_kind lk,
+                                   void const* l, plain_kind rk, void const* r)
+{
+    report(fatal, reason(text, plain_text(lk, l), " vs ", plain_text(rk, r)), file, line);
+}
+
+// Formats the comparisons of plain values in the whole program, from start-up on. The runner
+// reads it, which guarantees it is set before the first test runs.
+inline bool const plain_failures_formatted = (on_compare_failed = &plain_failed, true);
+
+// Numbers, characters, bools and enumerations are compared by tavo_compare.hpp, which the lightest
+// sources use too; these take every other operand. Whatever a site costs to compile decides how
+// fast a large test source builds, so a site calls a function by its name, with no template
+// arguments and no flag to pass.
 #define TAVO_DETAIL_CHECK(name, relation, fatal)                                                                       \
-    template <class L, class R, if_plain_values<L, R> = 0>                                                             \
-    inline void name(char const* text, char const* file, int line, L l, R r)                                           \
-    {                                                                                                                  \
-        if (relation(l, r)) {                                                                                          \
-        } else                                                                                                         \
-            compare_failed<L, R>(text, file, line, fatal, l, r);                                                       \
-    }                                                                                                                  \
-    template <class L, class R, unless_plain_values<L, R> = 0>                                                         \
+    template <class L, class R, unless_plain<L, R> = 0>                                                                \
     inline void name(char const* text, char const* file, int line, L const& l, R const& r)                             \
     {                                                                                                                  \
         if (relation(l, r)) {                                                                                          \
@@ -163,7 +158,7 @@ using unless_plain_values = std::enable_if_t<!(is_plain_value<L> && is_plain_val
     bool relation(L const& l, R const& r)                                                                              \
     {                                                                                                                  \
         if constexpr (by_order<L, R>)                                                                                  \
-            return order(l, r) op 0;                                                                                   \
+            return text_order(l, r) op 0;                                                                                   \
         else                                                                                                           \
             return (l op r) ? true : false;                                                                            \
     }                                                                                                                  \
@@ -255,35 +250,9 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
 // their macros expanded. All macros are variadic: an operand with commas outside parentheses
 // needs no extra pair of them. Each expands to a single call, or a single do-while statement.
 #define TAVO_DETAIL_AT(text, fatal) text, __FILE__, __LINE__, fatal
-#define TAVO_DETAIL_HERE(text) text, __FILE__, __LINE__
 
-#define TAVO_CHECK_EQUAL(...)                                                                                          \
-    ::tavo::detail::check_equal(TAVO_DETAIL_HERE("TAVO_CHECK_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
-#define TAVO_CHECK_NOT_EQUAL(...)                                                                                      \
-    ::tavo::detail::check_not_equal(TAVO_DETAIL_HERE("TAVO_CHECK_NOT_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
-#define TAVO_CHECK_LESS(...)                                                                                           \
-    ::tavo::detail::check_less(TAVO_DETAIL_HERE("TAVO_CHECK_LESS(" #__VA_ARGS__ ")"), __VA_ARGS__)
-#define TAVO_CHECK_LESS_EQUAL(...)                                                                                     \
-    ::tavo::detail::check_less_equal(TAVO_DETAIL_HERE("TAVO_CHECK_LESS_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
-#define TAVO_CHECK_GREATER(...)                                                                                        \
-    ::tavo::detail::check_greater(TAVO_DETAIL_HERE("TAVO_CHECK_GREATER(" #__VA_ARGS__ ")"), __VA_ARGS__)
-#define TAVO_CHECK_GREATER_EQUAL(...)                                                                                  \
-    ::tavo::detail::check_greater_equal(TAVO_DETAIL_HERE("TAVO_CHECK_GREATER_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
 #define TAVO_CHECK_CLOSE(...)                                                                                          \
     ::tavo::detail::check_close(TAVO_DETAIL_AT("TAVO_CHECK_CLOSE(" #__VA_ARGS__ ")", true), __VA_ARGS__)
-
-#define TAVO_EXPECT_EQUAL(...)                                                                                         \
-    ::tavo::detail::expect_equal(TAVO_DETAIL_HERE("TAVO_EXPECT_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
-#define TAVO_EXPECT_NOT_EQUAL(...)                                                                                     \
-    ::tavo::detail::expect_not_equal(TAVO_DETAIL_HERE("TAVO_EXPECT_NOT_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
-#define TAVO_EXPECT_LESS(...)                                                                                          \
-    ::tavo::detail::expect_less(TAVO_DETAIL_HERE("TAVO_EXPECT_LESS(" #__VA_ARGS__ ")"), __VA_ARGS__)
-#define TAVO_EXPECT_LESS_EQUAL(...)                                                                                    \
-    ::tavo::detail::expect_less_equal(TAVO_DETAIL_HERE("TAVO_EXPECT_LESS_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
-#define TAVO_EXPECT_GREATER(...)                                                                                       \
-    ::tavo::detail::expect_greater(TAVO_DETAIL_HERE("TAVO_EXPECT_GREATER(" #__VA_ARGS__ ")"), __VA_ARGS__)
-#define TAVO_EXPECT_GREATER_EQUAL(...)                                                                                 \
-    ::tavo::detail::expect_greater_equal(TAVO_DETAIL_HERE("TAVO_EXPECT_GREATER_EQUAL(" #__VA_ARGS__ ")"), __VA_ARGS__)
 #define TAVO_EXPECT_CLOSE(...)                                                                                         \
     ::tavo::detail::check_close(TAVO_DETAIL_AT("TAVO_EXPECT_CLOSE(" #__VA_ARGS__ ")", false), __VA_ARGS__)
 

@@ -2,8 +2,6 @@
 #ifndef TAVO_TAVO_REGISTRY_HPP
 #define TAVO_TAVO_REGISTRY_HPP
 
-#include <cstddef>
-
 #include "tavo_check.hpp"
 
 namespace tavo {
@@ -32,18 +30,20 @@ class registration {
     }
 
 public:
+    using size_type = decltype(sizeof 0); // std::size_t, without the header that names it
+
     // A test defined in place has a function; a row of a table has none and is run through the
     // table that holds it, which owns the row, the name and this node.
     void (*const fn)();
-    void (*const run_row)(void* table, std::size_t row) = nullptr;
+    void (*const run_row)(void* table, size_type row) = nullptr;
     void* const table = nullptr;
-    std::size_t const row = 0;
+    size_type const row = 0;
     char const* const name;
     char const* const tags; // "[tag][tag]", or null
     registration* next = nullptr;
 
     registration(void (*f)(), char const* n, char const* t = nullptr) : fn(f), name(n), tags(t) { link(); }
-    registration(void (*run)(void*, std::size_t), void* owner, std::size_t r, char const* n, char const* t)
+    registration(void (*run)(void*, size_type), void* owner, size_type r, char const* n, char const* t)
         : fn(nullptr), run_row(run), table(owner), row(r), name(n), tags(t)
     {
         link();

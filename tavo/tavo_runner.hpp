@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tavo_base.hpp"
+#include "tavo_checks.hpp"
 #include "tavo_demangle.hpp"
 #include "tavo_failed_checks.hpp"
 #include "tavo_listener.hpp"
@@ -61,6 +62,7 @@ private:
     bool runit(test const& t)
     {
         static_cast<void>(detail::failed_checks_throw);
+        static_cast<void>(detail::plain_failures_formatted);
         try {
             failed_checks::clear();
             this->start(t);
