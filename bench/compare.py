@@ -4,7 +4,7 @@ docs/benchmarks.md with a plot. Run through bench/compare.sh, which installs wha
 Every measurement runs the frameworks interleaved (one of each, then again), takes the median of
 the repetitions and states each peer as a ratio to tavo. With --smoke only the smallest sizes run
 once each, into build/bench-smoke, to show that the script still works. With --only values (or
-command-line, isolation, protocol) only that section runs, and it and its goal rows replace the old ones in
+compile, command-line, isolation, protocol, project) only that section runs, and it and its goal rows replace the old ones in
 docs/benchmarks.md."""
 
 import argparse
@@ -54,8 +54,9 @@ def check(fw, actual, expected, form="truth"):
 
 
 def header(fw, form):
-    # tavo's value checks live in a header of their own, so the truth form is measured without it.
-    extra = "#include <tavo/tavo_checks.hpp>\n" if form == "value" and fw in ("tavo", EXPECT) else ""
+    # tavo's checks of two numbers live in a header of their own, so the truth form is measured
+    # without it.
+    extra = "#include <tavo/tavo_compare.hpp>\n" if form == "value" and fw in ("tavo", EXPECT) else ""
     return HEADERS[fw] + extra
 
 
@@ -535,6 +536,95 @@ def isolation(work, n, runs):
     return lines, goals
 
 
+# A project of many small test sources and one main, as real ones are laid out, built by CMake on
+# all cores.
+PROJECT_TESTS = 20
+PROJECT_MAIN = {
+    "tavo": '#include <tavo/tavo_main.hpp>\nTAVO_MAIN("Bench")\n',
+    "doctest": MAIN_ONLY["doctest"],
+    "catch2": MAIN_ONLY["catch2"],
+    "gtest": None,  # Debian's prebuilt gtest_main
+}
+PROJECT_LINK = {
+    "tavo": "tavo::tavo",
+    "doctest": "",
+    "catch2": "",
+    "gtest": "gtest_main gtest pthread",
+}
+
+
+def project_source(fw, index):
+    """One source of the project: PROJECT_TESTS tests, each with one check of a condition and one
+    check of two values."""
+    out = [header(fw, "value")]
+    for t in range(PROJECT_TESTS):
+        name = f"s{index}t{t}"
+        out.append(test_open(fw, name) + " {")
+        out.append(f"    volatile int v = {t};")
+        out.append("    " + check(fw, "v", t, "truth"))
+        out.append("    " + check(fw, "v + 1", t + 1, "value"))
+        out.append("}")
+    return "\n".join(out) + "\n"
+
+
+def project_tree(work, fw, opt, sources):
+    """A CMake project of the sources and the main, configured (not built) in its own build tree."""
+    top = work / f"project_{fw}"
+    sources = [write(top / f"tests{i}.cpp", project_source(fw, i)).name for i in range(sources)]
+    if PROJECT_MAIN[fw] is not None:
+        sources.append(write(top / "main.cpp", PROJECT_MAIN[fw]).name)
+    lines = ["cmake_minimum_required(VERSION 3.20)", "project(bench CXX)", "set(CMAKE_CXX_STANDARD 17)"]
+    if fw == "tavo":
+        lines.append(f'add_subdirectory("{ROOT}" tavo)')
+    lines += [f"add_executable(bench {' '.join(sources)})",
+              f"target_link_libraries(bench PRIVATE {PROJECT_LINK[fw]})" if PROJECT_LINK[fw] else ""]
+    write(top / "CMakeLists.txt", "\n".join(lines) + "\n")
+    tree = work / f"project_{fw}{opt}"
+    run(["cmake", "-S", str(top), "-B", str(tree), "-G", "Ninja", f"-DCMAKE_CXX_COMPILER={CXX}",
+         f"-DCMAKE_CXX_FLAGS={opt}", "-DCMAKE_BUILD_TYPE="])
+    return tree
+
+
+def project(work, opts, runs, sources):
+    """The "## A project of many sources" section: clean builds on all cores, and its goal."""
+    kinds = FRAMEWORKS
+    trees = {(fw, opt): project_tree(work, fw, opt, sources) for fw in kinds for opt in opts}
+
+    def once(key):
+        tree = trees[key]
+        run(["cmake", "--build", str(tree), "--target", "clean"])
+        secs = timed(["cmake", "--build", str(tree), "--parallel", str(os.cpu_count())])
+        run([str(tree / "bench")])  # a program that runs and passes
+        return secs
+
+    secs = interleaved(runs, list(trees), once)
+    print("project:", secs, flush=True)
+    tests = sources * PROJECT_TESTS
+    lines = [
+        "## A project of many sources",
+        "",
+        f"A clean build through CMake and Ninja on all {os.cpu_count()} cores of {sources} test sources of "
+        f"{PROJECT_TESTS} tests ({tests:,} in all), each test with one check of a condition and one of two "
+        "values (`TAVO_CHECK` and `TAVO_CHECK_EQUAL` with `tavo/tavo_registry.hpp` and "
+        "`tavo/tavo_compare.hpp`; `CHECK` and `CHECK_EQ`; `CHECK` twice; `EXPECT_EQ` "
+        "twice), plus the source with `main` (`TAVO_MAIN` with `tavo/tavo_main.hpp`, doctest's and "
+        "Catch2's own; GoogleTest links Debian's prebuilt `gtest_main`, so it compiles no main), linked.",
+        "",
+        "| flags | " + " | ".join(f"{fw} (s)" for fw in kinds) + " | " +
+        " | ".join(f"{fw} / tavo" for fw in kinds[1:]) + " |",
+        "| --- |" + " ---: |" * (2 * len(kinds) - 1),
+        *(f"| {opt} | " + " | ".join(f"{secs[(fw, opt)]:.2f}" for fw in kinds) + " | " +
+          " | ".join(ratio(secs[(fw, opt)], secs[("tavo", opt)]) for fw in kinds[1:]) + " |" for opt in opts),
+        "",
+    ]
+    goals = []
+    for opt in opts:
+        fastest = min(secs[(fw, opt)] for fw in kinds[1:])
+        goals.append((f"the project builds at {opt} at least 2× faster than the fastest of the others",
+                      secs[("tavo", opt)] * 2 <= fastest, f"{fastest / secs[('tavo', opt)]:.1f}× faster"))
+    return lines, goals
+
+
 # --- report -------------------------------------------------------------------------------------
 
 
@@ -564,6 +654,41 @@ def compile_table(results, kinds, objects):
     return lines
 
 
+def compile_section(work, sizes, opts, reps, png):
+    """The "## Compile time..." section: one unit of each size, the plot, and their goals."""
+    results = compile_cost(work, sizes, opts, reps, floor=True)
+    if png is not None:
+        plot(work, results, [t * c for t, c in sizes], opts, png)
+    lines = [
+        "## Compile time and object size of one translation unit",
+        "",
+        "Tests of ten passing checks each (one check each in the two smallest units: 1 and 10 tests); the "
+        "translation unit holds the tests only, registered the framework's usual way (`TAVO_TEST` with "
+        "`tavo/tavo_registry.hpp` alone, `TEST_CASE`, `TEST`); `main` is elsewhere. `empty` is an empty "
+        "source, the least any unit costs. "
+        f"`{EXPLICIT}` is the same tests as plain functions appended with `push_back(TAVO(fn))` in the "
+        "unit, under the umbrella header.",
+        "",
+        *compile_table(results, FRAMEWORKS + [EXPLICIT], FRAMEWORKS),
+        "",
+        "![compile time against size](benchmarks.png)",
+        "",
+    ]
+    goals = []
+    if ("-O0", 1) in results:
+        one = results[("-O0", 1)]
+        goals.append(("a source with 1 test and 1 check compiles at -O0 in no more than doctest's time",
+                      one["tavo"][0] <= one["doctest"][0], f"{one['tavo'][0] / one['doctest'][0]:.2f} of doctest's time"))
+    worst = min(row["doctest"][0] / row["tavo"][0] for row in results.values())
+    goals.append(("every size compiles at least 2× faster than doctest at -O0 and -O2", worst >= 2.0,
+                  f"{worst:.1f}× at the least"))
+    goals += [(f"2,000-check unit compiles in at most 1/4 of doctest's time at {opt}",
+               results[(opt, 2000)]["tavo"][0] * 4 <= results[(opt, 2000)]["doctest"][0],
+               f"{results[(opt, 2000)]['doctest'][0] / results[(opt, 2000)]['tavo'][0]:.1f}× faster")
+              for opt in opts if (opt, 2000) in results]
+    return lines, goals
+
+
 def goal_row(goal):
     text, ok, measured = goal
     return f"| {text} | {measured} | {'yes' if ok else 'NO'} |"
@@ -577,14 +702,14 @@ def splice(text, section, goals):
     """The document `text` with the section that has this heading and those goals' rows replaced by
     these (the section goes before "## Goals", the rows at the end of its table); all else kept."""
     lines = text.rstrip("\n").split("\n") + [""]
-    heading = section[0]
-    if heading in lines:
-        start = lines.index(heading)
-        end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("## ")), len(lines))
-        del lines[start:end]
     if "## Goals" not in lines:
         lines += goals_table([])
+    heading = section[0]
     at = lines.index("## Goals")
+    if heading in lines:
+        at = lines.index(heading)
+        end = next((i for i in range(at + 1, len(lines)) if lines[i].startswith("## ")), len(lines))
+        del lines[at:end]
     lines[at:at] = section
     texts = {g[0] for g in goals}
     lines = [line for line in lines if not (line.startswith("| ") and line[2:].split(" | ")[0] in texts)]
@@ -622,7 +747,7 @@ def plot(work, compile_results, sizes, opts, png):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--smoke", action="store_true", help="smallest sizes, once each, nothing in docs/")
-    parser.add_argument("--only", choices=["values", "command-line", "isolation", "protocol"],
+    parser.add_argument("--only", choices=["compile", "values", "command-line", "isolation", "protocol", "project"],
                         help="only this section, spliced into docs/benchmarks.md (with --smoke, into a copy)")
     args = parser.parse_args()
 
@@ -630,23 +755,26 @@ def main():
         work = ROOT / "build" / "bench-smoke"
         sizes, opts, value_size = [(10, 10)], ["-O0"], (10, 10)
         reps, loop_n, proto_n, many_n, build_reps, report = (lambda c: 1), 10**4, 10**3, 10**3, 1, work / "benchmarks.md"
-        select_n, isolate_n = 10**3, 200
+        select_n, isolate_n, project_sources = 10**3, 200, 2
     else:
         work = ROOT / "build" / "bench"
         sizes, opts, value_size = [(1, 1), (10, 1), (10, 10), (100, 10), (200, 10), (1000, 10)], ["-O0", "-O2"], (200, 10)
-        reps, loop_n, proto_n, many_n, build_reps = (lambda c: 3 if c >= 10000 else 5), 10**7, 10**5, 10**6, 3
-        select_n, isolate_n = 10**5, 10**4
+        reps, loop_n, proto_n, many_n, build_reps = (lambda c: 3 if c >= 10000 else 5), 10**7, 2 * 10**5, 10**6, 3
+        select_n, isolate_n, project_sources = 10**5, 10**4, 50
         report = ROOT / "docs" / "benchmarks.md"
     if work.exists():
         shutil.rmtree(work)
     work.mkdir(parents=True)
 
     compiler = run([CXX, "--version"]).stdout.decode().splitlines()[0]
+    png = (work if args.smoke else ROOT / "docs") / "benchmarks.png"
     measure = {
+        "compile": lambda: compile_section(work, sizes, opts, reps, png),
         "values": lambda: value_checks(work, value_size, opts, reps, loop_n, build_reps, compiler),
         "command-line": lambda: command_line(work, select_n, build_reps),
         "isolation": lambda: isolation(work, isolate_n, build_reps),
         "protocol": lambda: protocol(work, proto_n, build_reps),
+        "project": lambda: project(work, opts, build_reps, project_sources),
     }
     sections = [measure[args.only]()] if args.only else [section() for section in measure.values()]
     if args.only:
@@ -657,16 +785,12 @@ def main():
         write(report, spliced)
         print(f"wrote {report}")
         return
-    compile_results = compile_cost(work, sizes, opts, reps, floor=True)
     builds = clean_build(work, build_reps)
     print("clean build:", builds, flush=True)
     per_check = check_cost(work, loop_n, build_reps)
     print("ns per check:", per_check, flush=True)
     memory = peak_memory(work, many_n)
     print("memory:", memory, flush=True)
-
-    png = report.parent / "benchmarks.png"
-    plot(work, compile_results, [t * c for t, c in sizes], opts, png)
 
     lines = [
         "# Benchmarks",
@@ -677,19 +801,7 @@ def main():
         "usual check (`TAVO_CHECK(a == b)`, `CHECK(a == b)`, `EXPECT_EQ(a, b)`). The compiles of one "
         "round run side by side, one process each; run-time measurements run one at a time.",
         "",
-        "## Compile time and object size of one translation unit",
-        "",
-        "Tests of ten passing checks each (one check each in the two smallest units: 1 and 10 tests); the "
-        "translation unit holds the tests only, registered the framework's usual way (`TAVO_TEST` with "
-        "`tavo/tavo_registry.hpp` alone, `TEST_CASE`, `TEST`); `main` is elsewhere. `empty` is an empty "
-        "source, the least any unit costs. "
-        f"`{EXPLICIT}` is the same tests as plain functions appended with `push_back(TAVO(fn))` in the "
-        "unit, under the umbrella header.",
-        "",
-        *compile_table(compile_results, FRAMEWORKS + [EXPLICIT], FRAMEWORKS),
-        "",
-        f"![compile time against size]({png.name})",
-        "",
+        *sections[0][0],
         "## Clean build of a three-test program",
         "",
         "Compile and link at -O2 of one source with three tests, the runner and `main` (GoogleTest links "
@@ -710,26 +822,14 @@ def main():
         "",
         *framework_table(lambda fw: f"{memory[fw][0] / 1024:.1f} MiB, {memory[fw][1]:.0f} B/test"),
         "",
-        *(line for section, _ in sections for line in section),
+        *(line for section, _ in sections[1:] for line in section),
     ]
     if not args.smoke:
-        two_k = {opt: compile_results[(opt, 2000)] for opt in opts}
-        one = compile_results[("-O0", 1)]
-        worst = min(row["doctest"][0] / row["tavo"][0] for row in compile_results.values())
         goals = [
-            ("a source with 1 test and 1 check compiles at -O0 in no more than doctest's time",
-             one["tavo"][0] <= one["doctest"][0], f"{one['tavo'][0] / one['doctest'][0]:.2f} of doctest's time"),
-            ("every size compiles at least 2× faster than doctest at -O0 and -O2", worst >= 2.0,
-             f"{worst:.1f}× at the least"),
-        ] + [
-            (f"2,000-check unit compiles in at most 1/4 of doctest's time at {opt}",
-             two_k[opt]["tavo"][0] * 4 <= two_k[opt]["doctest"][0],
-             f"{two_k[opt]['doctest'][0] / two_k[opt]['tavo'][0]:.1f}× faster") for opt in opts
-        ] + [
             ("a passing check costs at most 1/10 of doctest's", per_check["tavo"] * 10 <= per_check["doctest"],
              f"{per_check['doctest'] / max(per_check['tavo'], 1e-9):.0f}× cheaper"),
         ]
-        lines += goals_table(goals + [g for _, section_goals in sections for g in section_goals])
+        lines += goals_table(sections[0][1] + goals + [g for _, section_goals in sections[1:] for g in section_goals])
     write(report, "\n".join(lines))
     print(f"wrote {report}")
 
