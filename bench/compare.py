@@ -352,6 +352,13 @@ def check_cost(work, n, reps, kinds=FRAMEWORKS, form="truth"):
     return {fw: max(secs[(fw, n)] - secs[(fw, 0)], 0.0) / n * 1e9 for fw in kinds}
 
 
+def write_calls(work, exe, n):
+    """The write(2) calls a program makes with standard output a pipe, as strace counts them."""
+    trace = work / (exe.name + ".strace")
+    run(["sh", "-c", f'strace -e trace=write -o "{trace}" "{exe}" | cat > /dev/null'], env=run_env(n))
+    return sum(1 for line in trace.read_text().splitlines() if line.startswith("write("))
+
+
 def protocol_cost(work, n, reps):
     """(tavo seconds, floor seconds) for n tests through the IDE listener into a pipe."""
     exes = {"tavo": build(work, "protocol_tavo", "tavo", PROTOCOL_TAVO),
@@ -359,6 +366,9 @@ def protocol_cost(work, n, reps):
     outputs = {k: run([str(e)], env=run_env(min(n, 1000))).stdout for k, e in exes.items()}
     if outputs["tavo"] != outputs["floor"]:
         sys.exit("the floor program does not write the listener's bytes")
+    writes = {k: write_calls(work, e, min(n, 1000)) for k, e in exes.items()}
+    if writes["tavo"] != writes["floor"]:
+        sys.exit(f"the floor program does not make the listener's write calls: {writes}")
     secs = interleaved(reps, list(exes),
                        lambda k: timed(["sh", "-c", f'"{exes[k]}" | cat > /dev/null'], env=run_env(n)))
     return secs["tavo"], secs["floor"]
@@ -374,7 +384,8 @@ def protocol(work, n, reps):
         "",
         f"Per test through the IDE listener: {n:,} passing tests, building the suite included, standard "
         "output a pipe, against a C program that writes the same bytes in the same number of write calls "
-        "(both make two per test: one per record, its leading line end included).",
+        "(both make two per test: one per record, its leading line end included; strace counts them "
+        "before each run, and the run stops if they differ).",
         "",
         "| tavo | floor | tavo / floor | per test, tavo |",
         "| ---: | ---: | ---: | ---: |",

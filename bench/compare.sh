@@ -4,5 +4,5 @@
 # the command). With --smoke: the smallest sizes once, into build/bench-smoke, as a quick check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./dev deps g++ gcc libboost-dev doctest-dev catch2 libgtest-dev gnuplot-nox time python3
+./dev deps g++ gcc libboost-dev doctest-dev catch2 libgtest-dev gnuplot-nox time strace python3
 exec /usr/bin/python3 bench/compare.py "$@"
