@@ -291,4 +291,67 @@ TEST(ValueChecks, SoftChecksWorkInDestructors)
     tavo::failed_checks::clear();
 }
 
+// Numbers, characters, bools and enumerations reach the formatter as a kind and an address; each
+// kind must come back as its own type, so the text is the one that type's value has everywhere.
+enum class byte_code : unsigned char { low = 1, high = 200 };
+enum plain_enum : long { minus = -5, plus = 7 };
+
+template <class T>
+void expect_text_of_own_type(char const* what, T l, T r)
+{
+    tavo::failed_checks::clear();
+    TAVO_EXPECT_EQUAL(l, r);
+    tavo::failed_checks::snapshot recorded;
+    tavo::failed_checks::take(recorded);
+    ASSERT_EQ(recorded.total, 1U) << what;
+    std::string const site = "TAVO_EXPECT_EQUAL(l, r): ";
+    EXPECT_EQ(recorded.kept[0].reason, site + tavo::format_value(l) + " vs " + tavo::format_value(r)) << what;
+}
+
+TEST(ValueChecks, PlainValuesShowAsTheirOwnType)
+{
+    expect_text_of_own_type<bool>("bool", true, false);
+    expect_text_of_own_type<char>("char", 'a', '\n');
+    expect_text_of_own_type<signed char>("signed char", -3, 4);
+    expect_text_of_own_type<unsigned char>("unsigned char", 200, 4);
+    expect_text_of_own_type<wchar_t>("wchar_t", L'\u00e9', L'x');
+    expect_text_of_own_type<char16_t>("char16_t", u'\u20ac', u'y');
+    expect_text_of_own_type<char32_t>("char32_t", U'\U0001f600', U'z');
+    expect_text_of_own_type<short>("short", -32768, 1);
+    expect_text_of_own_type<unsigned short>("unsigned short", 65535, 1);
+    expect_text_of_own_type<int>("int", INT_MIN, 1);
+    expect_text_of_own_type<unsigned>("unsigned", UINT_MAX, 1);
+    expect_text_of_own_type<long>("long", LONG_MIN, 1);
+    expect_text_of_own_type<unsigned long>("unsigned long", ULONG_MAX, 1);
+    expect_text_of_own_type<long long>("long long", LLONG_MIN, 1);
+    expect_text_of_own_type<unsigned long long>("unsigned long long", ULLONG_MAX, 1);
+    expect_text_of_own_type<float>("float", 0.1F, 0.2F);
+    expect_text_of_own_type<double>("double", 0.1 + 0.2, 0.3);
+    expect_text_of_own_type<long double>("long double", 0.1L, 1e300L);
+    expect_text_of_own_type<byte_code>("scoped enumeration of bytes", byte_code::low, byte_code::high);
+    expect_text_of_own_type<plain_enum>("unscoped enumeration", minus, plus);
+    EXPECT_EQ(tavo::format_value(byte_code::high), "200"); // a number, not a character
+}
+
+// A check in a program that never included the runner has nobody to report to: it ends the
+// program rather than let the failure pass unseen. Nothing catches it there, as the death test's
+// own handler would: noexcept stands for a main with no try.
+template <class Check>
+void with_no_runner(Check check) noexcept
+{
+    tavo::detail::on_check_failed = nullptr;
+    tavo::detail::on_compare_failed = nullptr;
+    check();
+}
+
+TEST(ValueChecksDeathTest, WithNoRunnerAFailedCheckEndsTheProgram)
+{
+    EXPECT_DEATH(with_no_runner([] { TAVO_CHECK(fifteen == 16); }), "check_failed_with_no_runner");
+    EXPECT_DEATH(with_no_runner([] { TAVO_CHECK_EQUAL(fifteen, 16); }), "check_failed_with_no_runner");
+    EXPECT_DEATH(with_no_runner([] { TAVO_EXPECT_LESS(fifteen, 15); }), "check_failed_with_no_runner");
+    with_no_runner([] { TAVO_CHECK_EQUAL(fifteen, 15); }); // a passing check needs nobody
+    tavo::detail::on_check_failed = &tavo::detail::throw_failed_check;
+    tavo::detail::on_compare_failed = &tavo::detail::plain_failed;
+}
+
 } // namespace
