@@ -337,7 +337,7 @@ TEST(ValueChecks, PlainValuesShowAsTheirOwnType)
 // program rather than let the failure pass unseen. Nothing catches it there, as the death test's
 // own handler would: noexcept stands for a main with no try.
 template <class Check>
-void with_no_runner(Check check) noexcept
+void with_no_runner(Check check) noexcept // NOLINT(bugprone-exception-escape): ending there is the point
 {
     tavo::detail::on_check_failed = nullptr;
     tavo::detail::on_compare_failed = nullptr;
