@@ -15,18 +15,14 @@ class registration {
         registration* tail;
     };
 
-    // Constant-initialised on first use, so registering works from any static constructor.
-    static chain& list()
-    {
-        static chain c{nullptr, nullptr};
-        return c;
-    }
+    // Constant-initialised, before any constructor runs, so registering works from any static
+    // constructor; one variable in the whole program, with no function to reach it through.
+    static inline chain list{nullptr, nullptr};
 
     void link()
     {
-        chain& c = list();
-        (c.tail != nullptr ? c.tail->next : c.head) = this;
-        c.tail = this;
+        (list.tail != nullptr ? list.tail->next : list.head) = this;
+        list.tail = this;
     }
 
 public:
@@ -53,7 +49,7 @@ public:
 
     // The first test registered; the rest follow through `next`, in order of registration: the
     // order of definition within a source, the order of static initialisation across sources.
-    static registration const* first() { return list().head; }
+    static registration const* first() { return list.head; }
 };
 
 } // namespace tavo
