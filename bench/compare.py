@@ -784,7 +784,8 @@ def main():
         "values": lambda: value_checks(work, value_size, opts, reps, loop_n, build_reps, compiler),
         "command-line": lambda: command_line(work, select_n, build_reps),
         "isolation": lambda: isolation(work, isolate_n, build_reps),
-        "protocol": lambda: protocol(work, proto_n, build_reps),
+        # A pipe's hand-overs between two processes vary from run to run; more rounds steady the median.
+        "protocol": lambda: protocol(work, proto_n, 3 * build_reps),
         "project": lambda: project(work, opts, build_reps, project_sources),
     }
     sections = [measure[args.only]()] if args.only else [section() for section in measure.values()]
