@@ -91,7 +91,7 @@ int text_order(L const& l, R const& r)
 }
 
 template <class L, class R>
-constexpr bool by_order = is_c_string<L>&& is_c_string<R>;
+constexpr bool by_order = (is_c_string<L> && is_c_string<R>);
 
 // Scalars reach the cold path by value, so a check site need not store them to pass their address.
 template <class T>

@@ -61,7 +61,7 @@ TAVO_DETAIL_PLAIN_TYPES(TAVO_DETAIL_KIND)
 #undef TAVO_DETAIL_KIND
 
 template <class L, class R>
-constexpr bool are_plain = plain<L>::kind != plain_kind::none&& plain<R>::kind != plain_kind::none;
+constexpr bool are_plain = (plain<L>::kind != plain_kind::none) && (plain<R>::kind != plain_kind::none);
 
 template <bool B>
 struct enable_if {
@@ -94,7 +94,8 @@ TAVO_COLD void plain_compare_failed(char const* text, char const* file, int line
 // Two integers of different signedness compare by their values, so -1 is less than 0u: both are
 // widened once the signed one is known not to be negative. <0, 0 or >0 as l is less, equal, greater.
 template <class L, class R>
-constexpr bool mixed_signs = plain<L>::is_number&& plain<R>::is_number&& plain<L>::is_signed != plain<R>::is_signed;
+constexpr bool mixed_signs = (plain<L>::is_number && plain<R>::is_number) &&
+                             (plain<L>::is_signed != plain<R>::is_signed);
 
 template <class L, class R>
 constexpr int mixed_order(L l, R r)
