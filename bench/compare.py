@@ -550,12 +550,8 @@ def isolation(work, n, runs):
 # A project of many small test sources and one main, as real ones are laid out, built by CMake on
 # all cores.
 PROJECT_TESTS = 20
-PROJECT_MAIN = {
-    "tavo": '#include <tavo/tavo_main.hpp>\nTAVO_MAIN("Bench")\n',
-    "doctest": MAIN_ONLY["doctest"],
-    "catch2": MAIN_ONLY["catch2"],
-    "gtest": None,  # Debian's prebuilt gtest_main
-}
+# The others' mains as elsewhere; tavo's is the command line's, as a project would write it.
+PROJECT_MAIN = dict(MAIN_ONLY, tavo='#include <tavo/tavo_main.hpp>\nTAVO_MAIN("Bench")\n')
 PROJECT_LINK = {
     "tavo": "tavo::tavo",
     "doctest": "",
