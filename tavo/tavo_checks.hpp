@@ -114,6 +114,7 @@ TAVO_COLD void close_failed(char const* text, char const* file, int line, bool f
         file, line);
 }
 
+// A plain value back as the type it had, so it reads exactly as format_value shows that type.
 inline std::string plain_text(plain_kind kind, void const* v)
 {
     switch (kind) {
