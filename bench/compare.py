@@ -606,6 +606,17 @@ def project(work, opts, runs, sources):
 
     secs = interleaved(runs, list(trees), once)
     print("project:", secs, flush=True)
+
+    # The main source alone, the part of the build no core can share.
+    mains = [(fw, opt) for fw in kinds for opt in opts if PROJECT_MAIN[fw] is not None]
+
+    def compile_main(key):
+        fw, opt = key
+        src = work / f"project_{fw}" / "main.cpp"
+        return timed([CXX, "-std=c++17", opt, *flags(fw), "-c", str(src), "-o", str(work / f"main_{fw}{opt}.o")])
+
+    main_secs = interleaved(runs, mains, compile_main, together=True)
+    print("project main sources:", main_secs, flush=True)
     tests = sources * PROJECT_TESTS
     lines = [
         "## A project of many sources",
@@ -622,6 +633,13 @@ def project(work, opts, runs, sources):
         "| --- |" + " ---: |" * (2 * len(kinds) - 1),
         *(f"| {opt} | " + " | ".join(f"{secs[(fw, opt)]:.2f}" for fw in kinds) + " | " +
           " | ".join(ratio(secs[(fw, opt)], secs[("tavo", opt)]) for fw in kinds[1:]) + " |" for opt in opts),
+        "",
+        "The source with `main` alone, compiled side by side with the others' (GoogleTest has none to compile):",
+        "",
+        "| flags | " + " | ".join(f"{fw} main (s)" for fw in kinds if PROJECT_MAIN[fw] is not None) + " |",
+        "| --- |" + " ---: |" * sum(PROJECT_MAIN[fw] is not None for fw in kinds),
+        *(f"| {opt} | " + " | ".join(f"{main_secs[(fw, opt)]:.2f}" for fw in kinds if (fw, opt) in main_secs) + " |"
+          for opt in opts),
         "",
     ]
     goals = []
