@@ -12,6 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -26,6 +27,7 @@
 #include <tavo/tavo_runner.hpp>
 
 #include "recording_listener.hpp"
+#include "run_main.hpp"
 
 namespace {
 
@@ -339,24 +341,11 @@ TEST(Isolation, TheOutcomeReadsBackExactlyAndOnlyWhole)
 
 // --- through the command line ------------------------------------------------------------------
 
-struct outcome {
-    int status;
-    std::string out;
-};
+using outcome = main_outcome;
 
 outcome run_main(std::vector<std::string> args, tavo::suite const& s)
 {
-    args.insert(args.begin(), "program");
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    std::ostringstream out;
-    std::streambuf* const saved = std::cout.rdbuf(out.rdbuf());
-    int const status = tavo::main(static_cast<int>(args.size()), argv.data(), s, "Isolated");
-    std::cout.rdbuf(saved);
-    return {status, out.str()};
+    return run_main_of(std::move(args), s, "Isolated");
 }
 
 // The cases, less the one that signals the gtest process, which only the first test is ready for.

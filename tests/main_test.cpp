@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_main.hpp>
 #include <tavo/tavo_table.hpp>
+
+#include "run_main.hpp"
 
 namespace {
 std::vector<std::string> ran;
@@ -60,27 +63,12 @@ tavo::suite under_test()
     return s;
 }
 
-struct outcome {
-    int status;
-    std::string out, err;
-};
+using outcome = main_outcome;
 
 outcome run_main(std::vector<std::string> args, tavo::suite const& s = under_test())
 {
-    args.insert(args.begin(), "program");
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    for (std::string& a : args)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    std::ostringstream out, err;
-    std::streambuf* const saved_out = std::cout.rdbuf(out.rdbuf());
-    std::streambuf* const saved_err = std::cerr.rdbuf(err.rdbuf());
     ran.clear();
-    int const status = tavo::main(static_cast<int>(args.size()), argv.data(), s, "Suite");
-    std::cout.rdbuf(saved_out);
-    std::cerr.rdbuf(saved_err);
-    return {status, out.str(), err.str()};
+    return run_main_of(std::move(args), s, "Suite");
 }
 
 std::string const failure_line = "\n" + std::string(__FILE__) + ':' + std::to_string(fails_line) +
