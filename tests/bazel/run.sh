@@ -8,7 +8,9 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 here=$repo/tests/bazel
-schema=$repo/../shared/schemas/junit-10.xsd
+# Shared data kept beside this tree, as the CMake tests find it; a clone on its own has none, and
+# then the reports are still read back, only not validated against it.
+schema=${TAVO_JUNIT_SCHEMA:-$repo/../shared/schemas/junit-10.xsd}
 # A private server and cache; the system rc (Debian's install base) is still read.
 root=${TAVO_BAZEL_ROOT:-$repo/build/bazel}
 target=@tavo//examples/bazel:example
@@ -22,7 +24,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"; bazel shutdown; own_bazel shutdown' EXIT
 fail() { echo "FAILED: $*" >&2; exit 1; }
 
-[[ -f $schema ]] || fail "no JUnit schema at $schema"
+[[ -f $schema ]] || echo "note: no JUnit schema at $schema; the reports are not validated against it"
 start=$SECONDS
 # No convenience links: they would land inside the tree that @tavo is read from.
 opts=(--symlink_prefix=/ --nocache_test_results --test_output=errors)
@@ -43,7 +45,9 @@ check_shards() {
     echo "ok: TEST_SHARD_STATUS_FILE touched"
     [[ ! -e $dir/test.exited_prematurely ]] || fail "shard $k left TEST_PREMATURE_EXIT_FILE behind"
     echo "ok: TEST_PREMATURE_EXIT_FILE removed"
-    xmllint --noout --schema "$schema" "$dir/test.xml" || fail "shard $k: test.xml does not match $schema"
+    if [[ -f $schema ]]; then
+      xmllint --noout --schema "$schema" "$dir/test.xml" || fail "shard $k: test.xml does not match $schema"
+    fi
     reports+=("$dir/test.xml")
   done
   echo "-- junitparser: every expected test ran once, in its shard, and passed"
