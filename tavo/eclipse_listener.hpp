@@ -5,6 +5,7 @@
 #include <iostream>
 #include <string>
 
+#include "detail/text.hpp"
 #include "ide_stream_listener.hpp"
 #include "ostream_listener.hpp"
 
@@ -32,11 +33,11 @@ public:
 
     // The view splits outcome records at blanks, so a blank inside a name would cut it short.
     struct blankToUnderscore {
-        char operator()(char in) const { return in == ' ' ? '_' : in; }
+        char operator()(char in) const { return detail::blank_to_underscore(in); }
     };
 
 protected:
-    std::string maskBlanks(std::string const& in) const { return ide_stream_listener::masked(in); }
+    std::string maskBlanks(std::string const& in) const { return detail::blanks_masked(in); }
 };
 
 } // namespace tavo

@@ -5,7 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "record_output.hpp"
+#include "detail/output.hpp"
+#include "detail/text.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
@@ -16,35 +17,15 @@ namespace tavo {
 // is always one line. The record is composed before the first byte goes out, so a failed
 // allocation never leaves half a record.
 class ide_stream_listener {
-    record_output out;
+    detail::record_output out;
     std::string words_head, words_tail; // the last words: an error record and the end record
 
-    // Appends a field with its line ends escaped and, in a name of an outcome record, its blanks
-    // masked; most fields need neither and are copied whole.
-    static void field(std::string& r, char const* text, std::size_t size, bool mask)
-    {
-        char const* const end = text + size;
-        for (char const* p = text; p != end; ++p) {
-            char const c = *p;
-            if (c == '\n')
-                r += "\\n";
-            else if (c == '\r')
-                r += "\\r";
-            else
-                r += mask && c == ' ' ? '_' : c;
-        }
-    }
-    static void field(std::string& r, std::string const& text, bool mask)
-    {
-        for (char const c : text)
-            if (c == '\n' || c == '\r' || (mask && c == ' '))
-                return field(r, text.data(), text.size(), mask);
-        r += text;
-    }
+    // A field with its line ends escaped and, in a name of an outcome record, its blanks masked.
+    static void field(std::string& r, std::string const& text, bool mask) { detail::append_one_line(r, text, mask); }
     static void field(std::string& r, char const* text)
     {
         char const* const t = detail::printable(text);
-        field(r, std::string(t), false);
+        detail::append_one_line(r, t, std::char_traits<char>::length(t));
     }
 
     // The record being composed: one buffer, kept, so a record costs no allocation once the
@@ -125,16 +106,6 @@ public:
         w.add(out.fd(), words_head);
         w.add_reason(out.fd());
         w.add(out.fd(), words_tail);
-    }
-
-    // The view splits outcome records at blanks, so a blank inside a name would cut it short.
-    static std::string masked(std::string const& in)
-    {
-        std::string result;
-        result.reserve(in.size());
-        for (char c : in)
-            result += c == ' ' ? '_' : c;
-        return result;
     }
 };
 

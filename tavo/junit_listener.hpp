@@ -9,64 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "output_capture.hpp"
-#include "record_output.hpp"
-#include "tavo_format.hpp"
+#include "detail/capture.hpp"
+#include "detail/output.hpp"
+#include "detail/text.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
-namespace detail {
-
-// Text for an XML 1.0 document declared as UTF-8. Markup characters become references; line ends
-// and tabs become character references so attribute values keep them; what XML 1.0 cannot carry at
-// all (other control characters, malformed UTF-8, surrogates, U+FFFE and U+FFFF) becomes U+FFFD.
-inline std::string xml_escape(std::string const& in)
-{
-    static char const replacement[] = "\xEF\xBF\xBD";
-    std::string r;
-    r.reserve(in.size());
-    std::size_t i = 0;
-    while (i < in.size()) {
-        auto const c = static_cast<unsigned char>(in[i]);
-        if (c < 0x80) {
-            switch (c) {
-            case '&': r += "&amp;"; break;
-            case '<': r += "&lt;"; break;
-            case '>': r += "&gt;"; break;
-            case '"': r += "&quot;"; break;
-            case '\'': r += "&apos;"; break;
-            case '\t': r += "&#9;"; break;
-            case '\n': r += "&#10;"; break;
-            case '\r': r += "&#13;"; break;
-            default: r += c < 0x20 ? replacement : std::string(1, static_cast<char>(c));
-            }
-            ++i;
-            continue;
-        }
-        // One well-formed multi-byte sequence is copied whole; anything else costs one byte.
-        std::size_t const len = c >= 0xF8 ? 0 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-        unsigned long code = len == 4 ? c & 0x07u : len == 3 ? c & 0x0Fu : c & 0x1Fu;
-        bool ok = len != 0 && i + len <= in.size();
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            auto const cc = static_cast<unsigned char>(in[i + k]);
-            ok = (cc & 0xC0) == 0x80;
-            code = (code << 6) | (cc & 0x3Fu);
-        }
-        static unsigned long const least[] = {0, 0, 0x80, 0x800, 0x10000};
-        ok = ok && code >= least[len] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) && code != 0xFFFE &&
-             code != 0xFFFF;
-        if (ok) {
-            r.append(in, i, len);
-            i += len;
-        } else {
-            r += replacement;
-            ++i;
-        }
-    }
-    return r;
-}
-
-} // namespace detail
 
 // The document is written at `end`, when the counts are known; each test's element is composed as
 // its outcome arrives. The runner works on its own copy of the listener, and that copy, which saw
@@ -76,8 +24,8 @@ inline std::string xml_escape(std::string const& in)
 // parameter so that tests can make times repeatable.
 template <class Clock>
 class basic_junit_listener {
-    record_output out;
-    output_capture const* capture;
+    detail::record_output out;
+    detail::output_capture const* capture;
     std::string name;  // the suite's, escaped
     std::string cases; // the finished tests' elements
     std::size_t tests = 0, failures = 0, errors = 0;
@@ -95,7 +43,7 @@ class basic_junit_listener {
 
     std::string open_case(std::string const& test_name, typename Clock::duration time) const
     {
-        return "    <testcase name=\"" + detail::xml_escape(test_name) + "\" classname=\"" + name + "\" time=\"" +
+        return "    <testcase name=\"" + detail::xml_escaped(test_name) + "\" classname=\"" + name + "\" time=\"" +
                seconds(time) + "\"";
     }
 
@@ -114,7 +62,7 @@ class basic_junit_listener {
     {
         if (text.empty())
             return {};
-        return "      <" + std::string(tag) + ">" + detail::xml_escape(text) + "</" + tag + ">\n";
+        return "      <" + std::string(tag) + ">" + detail::xml_escaped(text) + "</" + tag + ">\n";
     }
 
     void finish(test const& t, char const* kind, std::string const& message, std::string const& detail)
@@ -130,18 +78,18 @@ class basic_junit_listener {
         }
         element += ">\n";
         if (kind != nullptr)
-            element += "      <" + std::string(kind) + " message=\"" + detail::xml_escape(message) + "\" type=\"" +
-                       kind + "\">" + detail::xml_escape(detail) + "</" + kind + ">\n";
+            element += "      <" + std::string(kind) + " message=\"" + detail::xml_escaped(message) + "\" type=\"" +
+                       kind + "\">" + detail::xml_escaped(detail) + "</" + kind + ">\n";
         cases += element + captured + "    </testcase>\n";
     }
 
 public:
     basic_junit_listener() : out(std::cout), capture(nullptr) {}
-    explicit basic_junit_listener(std::ostream& o, output_capture const* c = nullptr) : out(o), capture(c) {}
+    explicit basic_junit_listener(std::ostream& o, detail::output_capture const* c = nullptr) : out(o), capture(c) {}
 
     void begin(suite const& s, char const* info)
     {
-        name = detail::xml_escape(detail::printable(info));
+        name = detail::xml_escaped(detail::printable(info));
         cases.clear();
         tests = failures = errors = 0;
         suite_start = Clock::now();

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "record_output.hpp"
-#include "tavo_format.hpp"
+#include "detail/output.hpp"
+#include "detail/text.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
@@ -16,7 +16,7 @@ namespace tavo {
 // "file:line: failure: ..." so that terminals, editors and IDEs turn them into a jump to the check;
 // an error has no source location and reads like a diagnostic without one.
 class ostream_listener {
-    record_output out;
+    detail::record_output out;
 
     void line(std::string const& text) const { out.write(text + '\n'); }
     static std::string field(char const* text) { return detail::one_line(detail::printable(text)); }

@@ -7,8 +7,8 @@
 #include <ostream>
 #include <string>
 
-#include "record_output.hpp"
-#include "tavo_format.hpp"
+#include "detail/output.hpp"
+#include "detail/text.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
@@ -28,7 +28,7 @@ public:
     };
 
 private:
-    record_output out;
+    detail::record_output out;
     options opts;
     std::size_t passed = 0, failed = 0, errors = 0;
     std::string words_head, words_tail;

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "record_output.hpp"
-#include "tavo_format.hpp"
+#include "detail/output.hpp"
+#include "detail/text.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
@@ -19,23 +19,9 @@ namespace tavo {
 // later in the run loses no finished result. Each result starts with a line end, since a test may
 // have written text without one and a result must start its line; TAP ignores blank lines.
 class tap_listener {
-    record_output out;
+    detail::record_output out;
     std::size_t number = 0;
     std::string words_head;
-
-    // '#' would start a directive and '\' escapes it; a line end would end the result line, so it
-    // is written \n or \r, which reads back as exactly as the rest.
-    static std::string escape_name(std::string const& name)
-    {
-        std::string r;
-        r.reserve(name.size());
-        for (char c : name) {
-            if (c == '#' || c == '\\')
-                r += '\\';
-            r += c;
-        }
-        return detail::one_line(r);
-    }
 
     // A YAML double-quoted scalar, which takes C's escapes: every text stays on one line and parses
     // back unchanged.
@@ -47,7 +33,7 @@ class tap_listener {
 
     void not_ok(test const& t, char const* kind, char const* message, test_failure const* site)
     {
-        std::string text = "\nnot ok " + std::to_string(number) + " - " + escape_name(t.name()) +
+        std::string text = "\nnot ok " + std::to_string(number) + " - " + detail::tap_name(t.name()) +
                            "\n  ---\n  message: " + quoted(message) + "\n  kind: " + kind + '\n';
         if (site != nullptr)
             text += "  file: " + quoted(site->filename.c_str()) + "\n  line: " + std::to_string(site->lineno) + '\n';
@@ -61,7 +47,7 @@ public:
     void begin(suite const& t, char const* info)
     {
         number = 0;
-        out.write("TAP version 13\n1.." + std::to_string(t.size()) + "\n# " + escape_name(detail::printable(info)) +
+        out.write("TAP version 13\n1.." + std::to_string(t.size()) + "\n# " + detail::tap_name(detail::printable(info)) +
                   '\n');
     }
 
@@ -71,7 +57,7 @@ public:
 
     void success(test const& t, char const*)
     {
-        out.write("\nok " + std::to_string(number) + " - " + escape_name(t.name()) + '\n');
+        out.write("\nok " + std::to_string(number) + " - " + detail::tap_name(t.name()) + '\n');
     }
 
     void failure(test const& t, test_failure const& e) { not_ok(t, "failure", e.reason.c_str(), &e); }
@@ -83,7 +69,7 @@ public:
     template <class Words>
     void prepare_last_words(test const& t, Words& w)
     {
-        words_head = "\nnot ok " + std::to_string(number) + " - " + escape_name(t.name()) + "\n  ---\n  message: \"";
+        words_head = "\nnot ok " + std::to_string(number) + " - " + detail::tap_name(t.name()) + "\n  ---\n  message: \"";
         w.add(out.fd(), words_head);
         w.add_reason(out.fd());
         static char const tail[] = "\"\n  kind: error\n  ...\n";

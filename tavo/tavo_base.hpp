@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tavo_check.hpp"
-#include "tavo_failed_checks.hpp"
+#include "detail/check_core.hpp"
+#include "detail/failed_checks.hpp"
 
 namespace tavo {
 

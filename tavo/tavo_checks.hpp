@@ -15,7 +15,7 @@
 #include "tavo_base.hpp"
 #include "tavo_compare.hpp"
 #include "tavo_demangle.hpp"
-#include "tavo_failed_checks.hpp"
+#include "detail/failed_checks.hpp"
 #include "tavo_format.hpp"
 
 namespace tavo::detail {

@@ -3,7 +3,7 @@
 #ifndef TAVO_TAVO_COMPARE_HPP
 #define TAVO_TAVO_COMPARE_HPP
 
-#include "tavo_check.hpp"
+#include "detail/check_core.hpp"
 
 namespace tavo::detail {
 

@@ -2,7 +2,6 @@
 #ifndef TAVO_TAVO_CRASH_GUARD_HPP
 #define TAVO_TAVO_CRASH_GUARD_HPP
 
-#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstddef>
@@ -13,43 +12,13 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "fd_buffer.hpp"
+#include "detail/last_words.hpp"
+#include "detail/output.hpp"
+#include "detail/signals.hpp"
+#include "detail/text.hpp"
 #include "tavo_listener.hpp"
 
 namespace tavo {
-
-// What the reporters write if the process ends while the current test runs, prepared when it
-// starts: pieces of text, each for a file descriptor, with the reason (e.g. "crashed: SIGSEGV")
-// wherever a piece stands for it. The text belongs to the reporters and stays put until the test's
-// outcome, so a signal handler can write it without allocating.
-class last_words {
-public:
-    struct piece {
-        int fd;
-        char const* data; // null: the reason
-        std::size_t size;
-    };
-    static constexpr int max_pieces = 64;
-
-    void clear() { count = 0; }
-    // The text must stay where it is until the test's outcome.
-    void add(int fd, std::string const& text) { push({fd, text.data(), text.size()}); }
-    void add(int fd, char const* text, std::size_t size) { push({fd, text, size}); }
-    void add_reason(int fd) { push({fd, nullptr, 0}); }
-
-    piece const* begin() const { return pieces; }
-    piece const* end() const { return pieces + count; }
-
-private:
-    piece pieces[max_pieces] = {};
-    int count = 0;
-
-    void push(piece p)
-    {
-        if (p.fd >= 0 && count < max_pieces)
-            pieces[count++] = p;
-    }
-};
 
 // Process-wide, as signal handlers are. While a test runs: a fatal signal writes the last words
 // with "crashed: SIGSEGV" and the like, then lets the signal end the process as it would have; exit
@@ -59,7 +28,7 @@ private:
 // is caught too.
 class crash_guard {
     struct state {
-        last_words words;
+        detail::last_words words;
         volatile std::sig_atomic_t running = 0;
         pid_t pid = 0;
         bool installed = false;
@@ -92,30 +61,19 @@ class crash_guard {
             ::dup2(s.saved_out, 1);
         if (s.saved_err >= 0)
             ::dup2(s.saved_err, 2);
-        for (last_words::piece const& p : s.words) {
+        for (detail::last_words::piece const& p : s.words) {
             if (p.data == nullptr)
-                fd_buffer::write_all(p.fd, reason, length(reason));
+                detail::write_all(p.fd, reason, length(reason));
             else
-                fd_buffer::write_all(p.fd, p.data, p.size);
+                detail::write_all(p.fd, p.data, p.size);
         }
         return true;
     }
 
-    static char const* crash_reason(int sig)
-    {
-        switch (sig) {
-        case SIGSEGV: return "crashed: SIGSEGV";
-        case SIGBUS: return "crashed: SIGBUS";
-        case SIGFPE: return "crashed: SIGFPE";
-        case SIGILL: return "crashed: SIGILL";
-        case SIGABRT: return "crashed: SIGABRT";
-        default: return "crashed";
-        }
-    }
-
     static void on_crash(int sig)
     {
-        say(crash_reason(sig));
+        detail::named_signal const* const known = detail::find_signal(sig);
+        say(known != nullptr ? known->crashed : "crashed");
         // The handler was reset on entry: the signal, raised again, ends the process as it would
         // have without us, with the status a caller expects of it.
         std::raise(sig);
@@ -137,8 +95,6 @@ class crash_guard {
     static void on_quick_exit() { on_exit("ended the process (quick_exit)"); }
 
 public:
-    static constexpr int signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
     // Installs the handlers, once per process. A timeout of 0 means none; `shown` is how the
     // timeout reads in the record, e.g. "2 s" or "0.5 s".
     static void install(double timeout_seconds = 0, std::string const& shown = std::string())
@@ -149,7 +105,7 @@ public:
             long long const us = std::llround(timeout_seconds * 1e6);
             s.timeout.it_value.tv_sec = static_cast<time_t>(us / 1000000);
             s.timeout.it_value.tv_usec = static_cast<suseconds_t>(us % 1000000);
-            s.timeout_reason = "timed out after " + shown;
+            s.timeout_reason = detail::timed_out_after(shown);
         }
         if (s.installed)
             return;
@@ -163,8 +119,8 @@ public:
         crash.sa_handler = &on_crash;
         crash.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
         sigemptyset(&crash.sa_mask);
-        for (int sig : signals)
-            ::sigaction(sig, &crash, nullptr);
+        for (int i = 0; i < detail::crash_signal_count; ++i)
+            ::sigaction(detail::known_signals[i].number, &crash, nullptr);
         struct sigaction alarm {};
         alarm.sa_handler = &on_timeout;
         alarm.sa_flags = SA_ONSTACK | SA_RESTART;
@@ -175,7 +131,7 @@ public:
     }
 
     // The words to leave for the test that starts now, filled by the reporters.
-    static last_words& words() { return the().words; }
+    static detail::last_words& words() { return the().words; }
 
     static void test_started()
     {
@@ -203,8 +159,10 @@ public:
     }
 };
 
-// A listener whose reporters leave their last words with the crash guard for each test. Listeners
-// that can offer them have `void prepare_last_words(last_words&)`, called after `start`.
+// A listener whose reporters leave their last words with the crash guard for each test, through the
+// optional operation of the listener contract (tavo_listener.hpp). The guard is armed after the
+// listener's `start`, so its records are out before the last words can be needed, and disarmed
+// before the outcome is reported, so a timer never fires inside a reporter.
 template <class Listener>
 class guarded_listener : public Listener {
 public:
@@ -215,9 +173,9 @@ public:
     void start(test const& t)
     {
         Listener::start(t);
-        last_words& w = crash_guard::words();
+        detail::last_words& w = crash_guard::words();
         w.clear();
-        Listener::prepare_last_words(t, w);
+        detail::prepare_last_words(static_cast<Listener&>(*this), t, w);
         crash_guard::test_started();
     }
     void success(test const& t, char const* msg)

@@ -13,57 +13,18 @@
 #include <type_traits>
 #include <utility>
 
+#include "detail/text.hpp"
+
 // Only declarations of the streams: test sources are compiled far more often than they fail, and
 // <sstream> would more than double what a small one costs to compile. A type's own operator<< is
 // reached through stream types named in a way that depends on the value's type, so they need to be
 // complete only in a source that formats such a type, which has included <ostream> for it anyway.
+//
+// A value's text goes into a report line, so nothing in it may end the line: texts are quoted
+// with C escapes (detail/text.hpp), and what a type's own operator<< writes has its line ends
+// escaped.
 namespace tavo {
 namespace detail {
-
-// A value's text goes into a report line, so nothing in it may end the line: texts are quoted
-// with C escapes, and what a type's own operator<< writes has its line ends escaped.
-inline void escape_to(std::string& out, char32_t c, char quote)
-{
-    static char const hex[] = "0123456789abcdef";
-    switch (c) {
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
-    case '\0': out += "\\0"; return;
-    case '\\': out += "\\\\"; return;
-    default: break;
-    }
-    if (c == static_cast<char32_t>(quote)) {
-        out += '\\';
-        out += quote;
-    } else if (c < 0x20 || c == 0x7f) {
-        out += "\\x";
-        out += hex[c >> 4];
-        out += hex[c & 0xf];
-    } else if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else { // a wide character beyond ASCII: its code point, so the text stays plain bytes
-        int const digits = c > 0xffff ? 8 : 4;
-        out += digits == 8 ? "\\U" : "\\u";
-        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-            out += hex[(c >> shift) & 0xf];
-    }
-}
-
-// Narrow texts keep bytes above 127 as they are (UTF-8 shows as written); wide ones are escaped.
-template <class Char>
-std::string quoted(Char const* p, std::size_t n)
-{
-    std::string out = "\"";
-    out.reserve(n + 2);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (std::is_same<Char, char>::value && static_cast<unsigned char>(p[i]) >= 0x80)
-            out += static_cast<char>(p[i]);
-        else
-            escape_to(out, static_cast<char32_t>(static_cast<std::make_unsigned_t<Char>>(p[i])), '"');
-    }
-    return out + '"';
-}
 
 // A character buffer need not hold a terminator: its text ends at the first one or at its end.
 template <class Char, std::size_t N>
@@ -75,42 +36,16 @@ std::basic_string_view<Char> buffer_text(Char const (&v)[N])
     return {v, n};
 }
 
-// Milliseconds as seconds with three decimals, "12.034": the form JUnit consumers validate against.
-// Integer arithmetic, so no locale a test sets can turn the point into a comma.
-inline std::string seconds_text(long long ms)
-{
-    std::string frac = std::to_string(ms % 1000);
-    return std::to_string(ms / 1000) + '.' + std::string(3 - frac.size(), '0') + frac;
-}
-
-// Text for a field of a line record: line ends become the two characters \n and \r, so nothing a
-// test supplies can end the line, or start another that reads like a record.
-inline std::string one_line(std::string const& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
 template <class Char>
 std::string character(Char c)
 {
-    static char const hex[] = "0123456789abcdef";
     // NOLINTNEXTLINE(bugprone-signed-char-misuse): the code unit's own unsigned value is the code shown
     auto const code = static_cast<std::make_unsigned_t<Char>>(c);
     std::string out = "'";
     if (std::is_same<Char, char>::value && code >= 0x80) { // a byte, not a code point
         out += "\\x";
-        out += hex[code >> 4];
-        out += hex[code & 0xf];
+        out += hex_digits[code >> 4];
+        out += hex_digits[code & 0xf];
     } else {
         escape_to(out, static_cast<char32_t>(code), '\'');
     }
@@ -160,12 +95,14 @@ std::string floating(Float v)
     return out;
 }
 
+// "2 s", "0.5 s": a timeout as given, in the fewest digits that read back as it.
+inline std::string timeout_text(double s) { return floating(s) + " s"; }
+
 inline std::string address(std::uintptr_t a)
 {
-    static char const hex[] = "0123456789abcdef";
     std::string digits;
     do {
-        digits.insert(digits.begin(), hex[a & 0xf]);
+        digits.insert(digits.begin(), hex_digits[a & 0xf]);
         a >>= 4;
     } while (a != 0);
     return "0x" + digits;

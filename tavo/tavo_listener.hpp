@@ -1,14 +1,28 @@
-// null_listener: the listener contract with nothing behind it.
+// The listener contract, stated once, and null_listener, which fulfils it with nothing behind it.
 #ifndef TAVO_TAVO_LISTENER_HPP
 #define TAVO_TAVO_LISTENER_HPP
+
+#include <type_traits>
+#include <utility>
 
 #include "tavo_base.hpp"
 #include "tavo_suite.hpp"
 
 namespace tavo {
 
-// The six operations a runner calls on its listener, bound at compile time; any type that offers
-// them can serve. This one reports nothing, for runs that only want the result.
+// A listener is any copyable type with the six operations a runner calls, bound at compile time:
+//   void begin(suite const&, char const* name)       once, before the first test
+//   void start(test const&)                          as each test starts
+//   void success(test const&, char const* message)   the test returned ("OK")
+//   void failure(test const&, test_failure const&)   a check failed
+//   void error(test const&, char const* text)        anything else ended it; the text may be null
+//   void end(suite const&, char const* name)         once, after the last test
+// Texts and the failure are lent for the call only. One operation more is optional:
+//   template <class Words> void prepare_last_words(test const&, Words& words)
+// called just after `start` under the crash guard, where the listener leaves in `words`
+// (a detail::last_words) the records to write should the process end during this test. Every
+// wrapper (the crash guard's, the output capture's, the run-time fan-out) asks for it through
+// `offers_last_words` alone, so each works on any listener, with the operation or without.
 class null_listener {
 public:
     void begin(suite const&, char const*) {}
@@ -21,9 +35,23 @@ public:
 
 namespace detail {
 
-// A test can throw a null char const*. Inserting a null pointer into a stream is undefined and
-// sets badbit in practice, which would silently drop every later record of the run.
-inline char const* printable(char const* text) { return text != nullptr ? text : "(null)"; }
+class last_words;
+
+template <class Listener, class = void>
+struct offers_last_words : std::false_type {
+};
+template <class Listener>
+struct offers_last_words<Listener, decltype(std::declval<Listener&>().prepare_last_words(
+                                       std::declval<test const&>(), std::declval<last_words&>()))> : std::true_type {
+};
+
+// The optional operation where the listener has it, nothing where it has not.
+template <class Listener, class Words>
+void prepare_last_words(Listener& l, test const& t, Words& words)
+{
+    if constexpr (offers_last_words<Listener>::value)
+        l.prepare_last_words(t, words);
+}
 
 } // namespace detail
 } // namespace tavo

@@ -2,7 +2,7 @@
 #ifndef TAVO_TAVO_REGISTRY_HPP
 #define TAVO_TAVO_REGISTRY_HPP
 
-#include "tavo_check.hpp"
+#include "detail/check_core.hpp"
 
 namespace tavo {
 
@@ -36,11 +36,18 @@ public:
     size_type const row = 0;
     char const* const name;
     char const* const tags; // "[tag][tag]", or null
+    char const* const file; // where the test is defined, for listings that lead to it; or null
+    int const line;
     registration* next = nullptr;
 
-    registration(void (*f)(), char const* n, char const* t = nullptr) : fn(f), name(n), tags(t) { link(); }
-    registration(void (*run)(void*, size_type), void* owner, size_type r, char const* n, char const* t)
-        : fn(nullptr), run_row(run), table(owner), row(r), name(n), tags(t)
+    registration(void (*f)(), char const* n, char const* t = nullptr, char const* at_file = nullptr, int at_line = 0)
+        : fn(f), name(n), tags(t), file(at_file), line(at_line)
+    {
+        link();
+    }
+    registration(void (*run)(void*, size_type), void* owner, size_type r, char const* n, char const* t,
+                 char const* at_file = nullptr, int at_line = 0)
+        : fn(nullptr), run_row(run), table(owner), row(r), name(n), tags(t), file(at_file), line(at_line)
     {
         link();
     }
@@ -65,7 +72,7 @@ public:
 #define TAVO_TEST_NAMED_I(fn, name, tags, ...) TAVO_TEST_NAMED_(fn, name, tags)
 #define TAVO_TEST_NAMED_(fn, name, tags)                                                                               \
     void fn();                                                                                                         \
-    static ::tavo::registration tavo_registration_##fn(&(fn), name, tags);                                             \
+    static ::tavo::registration tavo_registration_##fn(&(fn), name, tags, __FILE__, __LINE__);                                             \
     void fn()
 
 #endif

@@ -2,34 +2,34 @@
 #ifndef TAVO_TAVO_RUNNER_HPP
 #define TAVO_TAVO_RUNNER_HPP
 
-#include <exception>
-#include <string>
-
+#include "detail/failed_checks.hpp"
+#include "detail/outcome.hpp"
 #include "tavo_base.hpp"
 #include "tavo_checks.hpp"
 #include "tavo_demangle.hpp"
-#include "tavo_failed_checks.hpp"
 #include "tavo_listener.hpp"
 #include "tavo_suite.hpp"
 
 namespace tavo {
 namespace detail {
 
-// One failure standing for all of a test's failed checks: the first one's site, every reason.
-inline test_failure all_of(failed_checks::snapshot const& failed)
+// Reading the variables that install what failed checks do guarantees that they are set before the
+// first test runs, in every program that runs tests.
+inline void checks_installed()
 {
-    failed_check const& first = failed.kept[0]; // empty, with line 0, if none could be kept
-    return {failed_checks::joined(failed, false), first.filename.c_str(), first.lineno};
+    static_cast<void>(failed_checks_throw);
+    static_cast<void>(plain_failures_formatted);
 }
 
-// A check records its failure just before throwing it; a failure thrown by hand was not recorded
-// and comes last.
-inline void add_thrown(failed_checks::snapshot& failed, test_failure const& e)
-{
-    failed_check const* last = failed.count == 0 ? nullptr : &failed.kept[failed.count - 1];
-    if (last == nullptr || last->lineno != e.lineno || last->reason != e.reason || last->filename != e.filename)
-        failed.add(e.reason, e.filename, e.lineno);
-}
+// How the runner's loop runs each test: here, in this process, every test whatever came before.
+struct in_process {
+    template <class Runner>
+    bool run_one(Runner& r, test const& t) const
+    {
+        return r(t);
+    }
+    bool stops_at_failure() const { return false; }
+};
 
 } // namespace detail
 
@@ -42,18 +42,26 @@ public:
     explicit runner(Listener& s) : Listener(s) {}
 
     // True when every test passed. Every test runs, whatever happened to the ones before it.
-    bool operator()(suite const& s, char const* info)
-    {
-        this->begin(s, info);
-        bool result = true;
-        for (test const& t : s)
-            result = runit(t) && result;
-        this->end(s, info);
-        return result;
-    }
+    bool operator()(suite const& s, char const* info) { return run_suite(s, info, detail::in_process()); }
 
     // One test on its own, reported without a suite's begin and end.
     bool operator()(test const& t) { return runit(t); }
+
+    // The one loop of every run: `how` runs each test (in this process, in a child of its own) and
+    // says whether a test that did not pass ends the run. The end is reported either way.
+    template <class How>
+    bool run_suite(suite const& s, char const* info, How const& how)
+    {
+        this->begin(s, info);
+        bool result = true;
+        for (test const& t : s) {
+            result = how.run_one(*this, t) && result;
+            if (!result && how.stops_at_failure())
+                break;
+        }
+        this->end(s, info);
+        return result;
+    }
 
 private:
     // Nothing a test throws gets past this: whatever it is ends as one report and a false result.
@@ -61,51 +69,17 @@ private:
     // or the check was a soft one; all its failed checks then go into its one failure record.
     bool runit(test const& t)
     {
-        static_cast<void>(detail::failed_checks_throw);
-        static_cast<void>(detail::plain_failures_formatted);
+        detail::checks_installed();
+        detail::test_outcome o;
         try {
-            failed_checks::clear();
+            detail::failed_checks::clear();
             this->start(t);
             t();
-            if (failed_checks::count() == 0) {
-                this->success(t, "OK");
-                return true;
-            }
-            failed_checks::snapshot failed;
-            failed_checks::take(failed);
-            this->failure(t, detail::all_of(failed));
-        } catch (test_failure const& e) {
-            failed_checks::snapshot failed;
-            failed_checks::take(failed);
-            detail::add_thrown(failed, e);
-            if (failed.total == 1)
-                this->failure(t, e);
-            else
-                this->failure(t, detail::all_of(failed));
-        } catch (std::exception const& e) {
-            report_error(t, demangle(e.what()).c_str());
-        } catch (std::string& e) {
-            report_error(t, e.c_str());
-        } catch (char const*& e) {
-            report_error(t, e);
+            o = detail::returned();
         } catch (...) {
-            report_error(t, "unknown exception thrown");
+            o = detail::thrown();
         }
-        return false;
-    }
-
-    // An error is what ended the test; the checks that failed before it are told after it.
-    void report_error(test const& t, char const* what)
-    {
-        if (failed_checks::count() == 0) {
-            this->error(t, what);
-            return;
-        }
-        failed_checks::snapshot failed;
-        failed_checks::take(failed);
-        std::string const text =
-            std::string(detail::printable(what)) + " | after failed checks: " + failed_checks::joined(failed, true);
-        this->error(t, text.c_str());
+        return detail::report(*this, t, o);
     }
 };
 

@@ -49,8 +49,10 @@ class table {
 public:
     using cases = std::initializer_list<std::pair<char const*, Row>>;
 
+    // The site of the definition is the caller's, through the default arguments.
     template <class Fn>
-    table(char const* name, char const* tags, cases rows_and_labels, Fn fn)
+    table(char const* name, char const* tags, cases rows_and_labels, Fn fn, char const* file = __builtin_FILE(),
+          int line = __builtin_LINE())
         : run_body(std::make_unique<body<Fn>>(std::move(fn)))
     {
         rows.reserve(rows_and_labels.size());
@@ -59,11 +61,13 @@ public:
             names.push_back(std::string(name) + '/' + c.first);
         }
         for (std::size_t i = 0; i < rows.size(); ++i)
-            nodes.emplace_back(&run_one, this, i, names[i].c_str(), tags);
+            nodes.emplace_back(&run_one, this, i, names[i].c_str(), tags, file, line);
     }
 
     template <class Fn>
-    table(char const* name, cases rows_and_labels, Fn fn) : table(name, nullptr, rows_and_labels, std::move(fn))
+    table(char const* name, cases rows_and_labels, Fn fn, char const* file = __builtin_FILE(),
+          int line = __builtin_LINE())
+        : table(name, nullptr, rows_and_labels, std::move(fn), file, line)
     {
     }
 

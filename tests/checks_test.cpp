@@ -26,27 +26,27 @@ struct row {
 // it left is compared with what it should have left.
 void run_fatal(row const& r)
 {
-    tavo::failed_checks::clear();
+    tavo::detail::failed_checks::clear();
     if (r.reason == nullptr) {
         EXPECT_NO_THROW(r.check()) << r.what;
-        EXPECT_EQ(tavo::failed_checks::count(), 0U) << r.what;
+        EXPECT_EQ(tavo::detail::failed_checks::count(), 0U) << r.what;
         return;
     }
     tavo::test_failure const f = failure_of(r.check);
     EXPECT_EQ(f.reason, r.reason) << r.what;
     EXPECT_EQ(f.filename, __FILE__) << r.what;
-    tavo::failed_checks::snapshot recorded;
-    tavo::failed_checks::take(recorded);
+    tavo::detail::failed_checks::snapshot recorded;
+    tavo::detail::failed_checks::take(recorded);
     ASSERT_EQ(recorded.total, 1U) << r.what << ": a fatal check records its failure before it throws";
     EXPECT_EQ(recorded.kept[0].reason, r.reason) << r.what;
 }
 
 void run_soft(row const& r)
 {
-    tavo::failed_checks::clear();
+    tavo::detail::failed_checks::clear();
     EXPECT_NO_THROW(r.check()) << r.what;
-    tavo::failed_checks::snapshot recorded;
-    tavo::failed_checks::take(recorded);
+    tavo::detail::failed_checks::snapshot recorded;
+    tavo::detail::failed_checks::take(recorded);
     if (r.reason == nullptr) {
         EXPECT_EQ(recorded.total, 0U) << r.what;
         return;
@@ -215,7 +215,7 @@ TEST(ValueChecks, EvaluateEachOperandOnce)
     TAVO_CHECK_THROWS(throw ++thrown, int);
     TAVO_CHECK_NOTHROW(++thrown);
     EXPECT_EQ(thrown, 2);
-    tavo::failed_checks::clear();
+    tavo::detail::failed_checks::clear();
 }
 
 #define SEVEN 7
@@ -230,7 +230,7 @@ TEST(ValueChecks, TextShowsOperandsAsWrittenAndTheSite)
     EXPECT_EQ(f.reason, "TAVO_CHECK_EQUAL(SEVEN, 8): 7 vs 8");
     EXPECT_EQ(f.filename, __FILE__);
     EXPECT_EQ(f.lineno, line);
-    tavo::failed_checks::clear();
+    tavo::detail::failed_checks::clear();
 }
 
 TEST(ValueChecks, EachIsOneStatementInAnUnbracedIfElse)
@@ -253,7 +253,7 @@ TEST(ValueChecks, EachIsOneStatementInAnUnbracedIfElse)
     else
         taken = 1;
     EXPECT_EQ(taken, 1);
-    EXPECT_EQ(tavo::failed_checks::count(), 0U);
+    EXPECT_EQ(tavo::detail::failed_checks::count(), 0U);
 }
 
 // Equal to everything, and impossible to print: formatting must not turn its failure into an error.
@@ -268,10 +268,10 @@ TEST(ValueChecks, ThrowingOperatorStreamStillFailsWithTheOperandsText)
 {
     tavo::test_failure const f = failure_of([] { TAVO_CHECK_EQUAL(unprintable{false}, unprintable{true}); });
     EXPECT_EQ(f.reason, "TAVO_CHECK_EQUAL(unprintable{false}, unprintable{true}): {format threw} vs {format threw}");
-    tavo::failed_checks::clear();
+    tavo::detail::failed_checks::clear();
     EXPECT_NO_THROW(TAVO_EXPECT_NOT_EQUAL(unprintable{true}, unprintable{true}));
-    EXPECT_EQ(tavo::failed_checks::count(), 1U);
-    tavo::failed_checks::clear();
+    EXPECT_EQ(tavo::detail::failed_checks::count(), 1U);
+    tavo::detail::failed_checks::clear();
 }
 
 // A destructor is noexcept, and may still check, with the soft form.
@@ -283,12 +283,12 @@ struct checks_when_destroyed {
 
 TEST(ValueChecks, SoftChecksWorkInDestructors)
 {
-    tavo::failed_checks::clear();
+    tavo::detail::failed_checks::clear();
     {
         checks_when_destroyed const c{4};
     }
-    EXPECT_EQ(tavo::failed_checks::count(), 1U);
-    tavo::failed_checks::clear();
+    EXPECT_EQ(tavo::detail::failed_checks::count(), 1U);
+    tavo::detail::failed_checks::clear();
 }
 
 // Numbers, characters, bools and enumerations reach the formatter as a kind and an address; each
@@ -299,10 +299,10 @@ enum plain_enum : long { minus = -5, plus = 7 };
 template <class T>
 void expect_text_of_own_type(char const* what, T l, T r)
 {
-    tavo::failed_checks::clear();
+    tavo::detail::failed_checks::clear();
     TAVO_EXPECT_EQUAL(l, r);
-    tavo::failed_checks::snapshot recorded;
-    tavo::failed_checks::take(recorded);
+    tavo::detail::failed_checks::snapshot recorded;
+    tavo::detail::failed_checks::take(recorded);
     ASSERT_EQ(recorded.total, 1U) << what;
     std::string const site = "TAVO_EXPECT_EQUAL(l, r): ";
     EXPECT_EQ(recorded.kept[0].reason, site + tavo::format_value(l) + " vs " + tavo::format_value(r)) << what;

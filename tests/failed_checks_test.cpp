@@ -124,7 +124,7 @@ TEST(FailedChecks, OtherThreadsCountForTheRunningTest)
             t.join();
     });
     EXPECT_EQ(outcome.rfind("failure t " + here + ":", 0), 0U) << outcome;
-    std::string const tail = " | and " + std::to_string(800 - tavo::failed_checks::kept_max) + " more failed checks";
+    std::string const tail = " | and " + std::to_string(800 - tavo::detail::failed_checks::kept_max) + " more failed checks";
     ASSERT_GE(outcome.size(), tail.size());
     EXPECT_EQ(outcome.substr(outcome.size() - tail.size()), tail);
 }
@@ -137,9 +137,9 @@ TEST(FailedChecks, ALongRunOfFailuresKeepsTheFirstAndCountsTheRest)
     });
     std::string const line = std::to_string(__LINE__ - 2);
     std::string want = "failure t " + here + ":" + line + " TAVO_EXPECT_EQUAL(i, -1): 0 vs -1";
-    for (std::size_t i = 1; i < tavo::failed_checks::kept_max; ++i)
+    for (std::size_t i = 1; i < tavo::detail::failed_checks::kept_max; ++i)
         want += " | line " + line + ": TAVO_EXPECT_EQUAL(i, -1): " + std::to_string(i) + " vs -1";
-    want += " | and " + std::to_string(100 - tavo::failed_checks::kept_max) + " more failed checks";
+    want += " | and " + std::to_string(100 - tavo::detail::failed_checks::kept_max) + " more failed checks";
     EXPECT_EQ(outcome, want);
 }
 

@@ -313,17 +313,18 @@ TEST(Isolation, TimeoutsAreToldAsGiven)
 // Only a whole outcome counts: a child that died halfway through sending it sent none.
 TEST(Isolation, TheOutcomeReadsBackExactlyAndOnlyWhole)
 {
-    using tavo::detail::sent_outcome;
-    sent_outcome const outcomes[] = {
-        {'s', false, "OK", "", 0},
-        {'f', false, std::string("a | b\n\0c", 8), "dir/file.cpp", 12345},
-        {'f', false, "", "", -1},
-        {'e', true, "", "", 0},
-        {'e', false, std::string(70000, '\xff'), "", 0},
+    using tavo::detail::outcome_kind;
+    using tavo::detail::test_outcome;
+    test_outcome const outcomes[] = {
+        {outcome_kind::success, "OK", false, "", 0},
+        {outcome_kind::failure, std::string("a | b\n\0c", 8), false, "dir/file.cpp", 12345},
+        {outcome_kind::failure, "", false, "", -1},
+        {outcome_kind::error, "", true, "", 0},
+        {outcome_kind::error, std::string(70000, '\xff'), false, "", 0},
     };
-    for (sent_outcome const& o : outcomes) {
+    for (test_outcome const& o : outcomes) {
         std::string const sent = tavo::detail::encoded(o);
-        sent_outcome got;
+        test_outcome got;
         ASSERT_TRUE(tavo::detail::decoded(sent, got)) << o.text;
         EXPECT_EQ(got.kind, o.kind);
         EXPECT_EQ(got.null_text, o.null_text);

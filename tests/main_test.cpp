@@ -239,7 +239,7 @@ TEST(Main, ParsesIsolationAndTimeout)
         std::vector<char*> argv;
         for (std::string& a : c.args)
             argv.push_back(&a[0]);
-        tavo::detail::command_line cl;
+        tavo::detail::run_options cl;
         EXPECT_EQ(tavo::detail::parse(static_cast<int>(argv.size()), argv.data(), cl), "") << c.args.size();
         EXPECT_EQ(cl.isolate, c.isolate) << c.args.size();
         EXPECT_EQ(cl.timeout, c.timeout) << c.args.size();

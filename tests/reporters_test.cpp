@@ -191,7 +191,7 @@ TEST(XmlEscape, KeepsWhatXmlCarriesAndReplacesTheRest)
          "a" + fffd + "b"},
     };
     for (row const& r : rows)
-        EXPECT_EQ(tavo::detail::xml_escape(r.in), r.out) << r.in;
+        EXPECT_EQ(tavo::detail::xml_escaped(r.in), r.out) << r.in;
 }
 
 } // namespace

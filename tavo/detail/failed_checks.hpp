@@ -1,6 +1,6 @@
 // failed_checks: every check that failed while the current test ran, kept where the test cannot lose it.
-#ifndef TAVO_TAVO_FAILED_CHECKS_HPP
-#define TAVO_TAVO_FAILED_CHECKS_HPP
+#ifndef TAVO_DETAIL_FAILED_CHECKS_HPP
+#define TAVO_DETAIL_FAILED_CHECKS_HPP
 
 #include <cstddef>
 #include <string>
@@ -11,7 +11,7 @@
 #include <atomic>
 #endif
 
-namespace tavo {
+namespace tavo::detail {
 
 struct failed_check {
     std::string reason;
@@ -159,6 +159,6 @@ private:
     };
 };
 
-} // namespace tavo
+} // namespace tavo::detail
 
 #endif

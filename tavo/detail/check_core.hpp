@@ -1,7 +1,7 @@
 // TAVO_CHECK on its own: all a source that defines tests needs of a failure, which is almost nothing:
 // not even a standard header, whose parsing would cost such a source more than all its own code.
-#ifndef TAVO_TAVO_CHECK_HPP
-#define TAVO_TAVO_CHECK_HPP
+#ifndef TAVO_DETAIL_CHECK_CORE_HPP
+#define TAVO_DETAIL_CHECK_CORE_HPP
 
 #if defined(__GNUC__) || defined(__clang__)
 #define TAVO_NOINLINE __attribute__((noinline))
@@ -17,7 +17,7 @@
 namespace tavo::detail {
 
 // What a failed check does is set, once, by the header that defines the failure record
-// (tavo_base.hpp), which every program that runs tests includes through its runner. A source
+// (tavo/tavo_base.hpp), which every program that runs tests includes through its runner. A source
 // that only defines and checks tests thus needs neither strings nor exceptions; the pointer is
 // one inline variable, the same in every source.
 using check_failure_handler = void (*)(char const* text, char const* file, int line);

@@ -1,47 +1,20 @@
-// selection: which tests of a suite run and in what order, as plain work on vectors of tests.
-#ifndef TAVO_TAVO_SELECTION_HPP
-#define TAVO_TAVO_SELECTION_HPP
+// Which tests of a suite run and in what order: what the run knows of each test, the selection by
+// name, pattern and tag, and the order, all as plain work on positions in the suite.
+#ifndef TAVO_DETAIL_SELECTION_HPP
+#define TAVO_DETAIL_SELECTION_HPP
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
-#include "tavo_suite.hpp"
+#include "../tavo_registry.hpp"
+#include "../tavo_suite.hpp"
+#include "text.hpp"
 
-namespace tavo {
-namespace detail {
-
-// A name as the command line lists it and takes it back: one line of text whatever the name
-// holds. Backslash and the control bytes are escaped, everything else (UTF-8 included) is kept,
-// so an ordinary name is listed as it is.
-inline std::string listed(std::string const& name)
-{
-    static char const hex[] = "0123456789abcdef";
-    std::string r;
-    r.reserve(name.size());
-    for (char ch : name) {
-        auto const c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '\\': r += "\\\\"; break;
-        case '\n': r += "\\n"; break;
-        case '\r': r += "\\r"; break;
-        case '\t': r += "\\t"; break;
-        default:
-            if (c < 0x20 || c == 0x7f) {
-                r += "\\x";
-                r += hex[c >> 4];
-                r += hex[c & 15];
-            } else {
-                r += ch;
-            }
-        }
-    }
-    return r;
-}
+namespace tavo::detail {
 
 // One character of a listed name or a pattern; `escaped` when written with a backslash, which
 // makes `*`, `?` and a leading `-` stand for themselves.
@@ -50,7 +23,8 @@ struct pattern_char {
     bool escaped;
 };
 
-// Undoes `listed`, and takes `\*`, `\?` and `\-` as well. False on a malformed escape.
+// Undoes `listed` (detail/text.hpp), and takes `\*`, `\?` and `\-` as well. False on a malformed
+// escape.
 inline bool read_listed(std::string const& in, std::vector<pattern_char>& out)
 {
     out.clear();
@@ -148,22 +122,87 @@ inline bool split_tags(char const* text, std::vector<std::string>& tags)
     return true;
 }
 
-} // namespace detail
+// What a run knows of each test of its suite beyond its callable, read once: the name, and for a
+// test registered in place its tags, split, and its source file and line. Selection, listing and
+// discovery all read this, position for position with the suite.
+struct test_facts {
+    std::string name;
+    char const* tags = nullptr; // "[a][b]" as written, or null
+    std::vector<std::string> tag_list;
+    char const* file = nullptr; // null for a test built by hand
+    int line = 0;
+};
+
+class suite_view {
+    std::vector<std::size_t> by_name; // positions, sorted by name
+
+    // The first position, in name order, whose name is not less than `name`.
+    template <class Name>
+    std::vector<std::size_t>::const_iterator first_named(Name const& name) const
+    {
+        return std::lower_bound(by_name.begin(), by_name.end(), name,
+                                [this](std::size_t i, Name const& n) { return facts[i].name < n; });
+    }
+
+public:
+    std::vector<test_facts> facts;
+
+    // Where the test of this name stands in the suite, or -1.
+    template <class Name>
+    long long find(Name const& name) const
+    {
+        auto const at = first_named(name);
+        return at != by_name.end() && facts[*at].name == name ? static_cast<long long>(*at) : -1;
+    }
+
+    // Empty when every name is unique and every tag text well formed, as selecting by them needs;
+    // otherwise what is wrong. A test registered in place is found by its name.
+    std::string read(suite const& s)
+    {
+        facts.assign(s.size(), test_facts());
+        by_name.resize(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            facts[i].name = s[i].name();
+            by_name[i] = i;
+        }
+        std::stable_sort(by_name.begin(), by_name.end(),
+                         [this](std::size_t a, std::size_t b) { return facts[a].name < facts[b].name; });
+        // The second of two equal names in suite order is the one told, as a reader would meet it.
+        std::size_t twice = s.size();
+        for (std::size_t k = 1; k < by_name.size(); ++k)
+            if (facts[by_name[k]].name == facts[by_name[k - 1]].name &&
+                (k < 2 || facts[by_name[k - 2]].name != facts[by_name[k]].name))
+                twice = std::min(twice, by_name[k]);
+        if (twice != s.size())
+            return "two tests are named '" + listed(facts[twice].name) + "'; --run needs every name once";
+        for (registration const* r = registration::first(); r != nullptr; r = r->next) {
+            long long const at = find(r->name);
+            if (at < 0)
+                continue;
+            test_facts& f = facts[static_cast<std::size_t>(at)];
+            if (!split_tags(r->tags, f.tag_list))
+                return "test '" + listed(r->name) + "' has tags '" + r->tags + "'; write them as [tag][tag]";
+            f.tags = r->tags;
+            f.file = r->file;
+            f.line = r->line;
+        }
+        return {};
+    }
+};
 
 // The tests a command line asks for: names given exactly, patterns that include and patterns
 // that exclude. With neither names nor including patterns, every test is asked for.
 class selection {
     std::vector<std::string> names;
-    std::vector<std::vector<detail::pattern_char>> included, excluded;
+    std::vector<std::vector<pattern_char>> included, excluded;
 
-    static bool matches(std::vector<std::vector<detail::pattern_char>> const& patterns, std::string const& name,
-                        std::vector<std::string> const& tags)
+    static bool matches(std::vector<std::vector<pattern_char>> const& patterns, test_facts const& t)
     {
         for (auto const& p : patterns) {
-            if (detail::glob_match(p, name))
+            if (glob_match(p, t.name))
                 return true;
-            for (std::string const& tag : tags)
-                if (detail::glob_match(p, tag))
+            for (std::string const& tag : t.tag_list)
+                if (glob_match(p, tag))
                     return true;
         }
         return false;
@@ -173,18 +212,18 @@ public:
     // A name as `--list` writes it. False when it does not read back.
     bool add_name(std::string const& listed)
     {
-        std::vector<detail::pattern_char> chars;
-        if (!detail::read_listed(listed, chars))
+        std::vector<pattern_char> chars;
+        if (!read_listed(listed, chars))
             return false;
-        names.push_back(detail::text_of(chars));
+        names.push_back(text_of(chars));
         return true;
     }
 
     // A pattern, excluding when it starts with an unescaped '-'. False when it is malformed or empty.
     bool add_pattern(std::string const& pattern)
     {
-        std::vector<detail::pattern_char> chars;
-        if (!detail::read_listed(pattern, chars))
+        std::vector<pattern_char> chars;
+        if (!read_listed(pattern, chars))
             return false;
         bool const exclude = !chars.empty() && chars[0].c == '-' && !chars[0].escaped;
         if (exclude)
@@ -195,35 +234,27 @@ public:
         return true;
     }
 
-    bool has_names() const { return !names.empty(); }
-    bool empty() const { return names.empty() && included.empty() && excluded.empty(); }
-
     // The first name asked for that no test has, or null.
-    std::string const* unknown_name(suite const& s) const
+    std::string const* unknown_name(suite_view const& v) const
     {
-        std::unordered_set<std::string> have;
-        for (test const& t : s)
-            have.insert(t.name());
         for (std::string const& n : names)
-            if (have.count(n) == 0)
+            if (v.find(n) < 0)
                 return &n;
         return nullptr;
     }
 
-    // The tests asked for, in the suite's order. `tags` maps a name to its tags' text.
-    suite apply(suite const& s, std::unordered_map<std::string, char const*> const& tags) const
+    // The positions of the tests asked for, in the suite's order.
+    std::vector<std::size_t> apply(suite_view const& v) const
     {
-        std::unordered_set<std::string> const by_name(names.begin(), names.end());
+        std::vector<bool> named(v.facts.size(), false);
+        for (std::string const& n : names)
+            named[static_cast<std::size_t>(v.find(n))] = true; // every name is known by now
         bool const all = names.empty() && included.empty();
-        suite chosen;
-        std::vector<std::string> its_tags;
-        for (test const& t : s) {
-            std::string const name = t.name();
-            auto const tagged = tags.find(name);
-            detail::split_tags(tagged == tags.end() ? nullptr : tagged->second, its_tags);
-            bool const wanted = all || by_name.count(name) != 0 || matches(included, name, its_tags);
-            if (wanted && !matches(excluded, name, its_tags))
-                chosen.push_back(t);
+        std::vector<std::size_t> chosen;
+        for (std::size_t i = 0; i < v.facts.size(); ++i) {
+            bool const wanted = all || named[i] || matches(included, v.facts[i]);
+            if (wanted && !matches(excluded, v.facts[i]))
+                chosen.push_back(i);
         }
         return chosen;
     }
@@ -237,13 +268,13 @@ struct run_order {
     bool shuffle = false;
     std::uint64_t seed = 0;
 
-    suite apply(suite const& chosen) const
+    std::vector<std::size_t> apply(std::vector<std::size_t> const& chosen) const
     {
-        suite mine;
+        std::vector<std::size_t> mine;
         for (std::size_t k = shard_index; k < chosen.size(); k += shard_count)
             mine.push_back(chosen[k]);
         std::mt19937_64 draw(seed);
-        suite run;
+        std::vector<std::size_t> run;
         run.reserve(mine.size() * repeat);
         for (std::size_t round = 0; round < repeat; ++round) {
             std::size_t const from = run.size();
@@ -264,6 +295,6 @@ struct run_order {
     }
 };
 
-} // namespace tavo
+} // namespace tavo::detail
 
 #endif

@@ -1,19 +1,18 @@
 // output_capture: what a test writes to standard output and error, taken at the descriptors.
-#ifndef TAVO_OUTPUT_CAPTURE_HPP
-#define TAVO_OUTPUT_CAPTURE_HPP
+#ifndef TAVO_DETAIL_CAPTURE_HPP
+#define TAVO_DETAIL_CAPTURE_HPP
 
 #include <cerrno>
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include <unistd.h>
 
-#include "fd_buffer.hpp"
-#include "tavo_crash_guard.hpp"
-#include "tavo_listener.hpp"
+#include "../tavo_crash_guard.hpp"
+#include "../tavo_listener.hpp"
+#include "output.hpp"
 
-namespace tavo {
+namespace tavo::detail {
 
 // Points descriptors 1 and 2 at files of its own while a test runs, so printf, std::cout and child
 // processes are all caught, then puts them back and keeps the text for a report that files it
@@ -24,13 +23,6 @@ class output_capture {
     std::FILE* files[2] = {nullptr, nullptr};
     bool echo;
     bool active = false;
-
-    static void flush_all()
-    {
-        std::cout.flush();
-        std::cerr.flush();
-        std::fflush(nullptr);
-    }
 
     static std::string read_all(int fd)
     {
@@ -76,7 +68,7 @@ public:
     {
         if (!works() || active)
             return;
-        flush_all();
+        flush_standard_streams();
         for (int i = 0; i < 2; ++i) {
             int const fd = fileno(files[i]);
             (void)::ftruncate(fd, 0);
@@ -91,7 +83,7 @@ public:
     {
         if (!active)
             return;
-        flush_all();
+        flush_standard_streams();
         ::dup2(saved[0], 1);
         ::dup2(saved[1], 2);
         crash_guard::capturing(-1, -1);
@@ -99,13 +91,16 @@ public:
         out = read_all(fileno(files[0]));
         err = read_all(fileno(files[1]));
         if (echo) {
-            fd_buffer::write_all(1, out.data(), out.size());
-            fd_buffer::write_all(2, err.data(), err.size());
+            write_all(1, out.data(), out.size());
+            write_all(2, err.data(), err.size());
         }
     }
 };
 
-// Captures the output of each test between its start and its outcome, wherever the test runs.
+// Captures the output of each test between its start and its outcome, wherever the test runs: after
+// the listener's start, so no start record is captured, and ended before the outcome reaches the
+// listener, so the text is in hand for the report that files it and, echoed, comes before the
+// outcome's record.
 template <class Listener>
 class capturing_listener : public Listener {
     output_capture* capture;
@@ -139,6 +134,6 @@ public:
     }
 };
 
-} // namespace tavo
+} // namespace tavo::detail
 
 #endif

@@ -1,18 +1,18 @@
-// multi_listener: one listener that hands every event to several reporters chosen at run time.
-#ifndef TAVO_MULTI_LISTENER_HPP
-#define TAVO_MULTI_LISTENER_HPP
+// Reporters chosen at run time: any listener behind one virtual interface, and the fan-out that
+// hands every event to all of them.
+#ifndef TAVO_DETAIL_REPORTERS_HPP
+#define TAVO_DETAIL_REPORTERS_HPP
 
-#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "tavo_crash_guard.hpp"
-#include "tavo_listener.hpp"
+#include "../tavo_listener.hpp"
+#include "last_words.hpp"
 
-namespace tavo {
+namespace tavo::detail {
 
-// A listener behind a virtual interface, for the command line, which picks its reporters from
-// the options. Runs that name their listener in code keep the direct, non-virtual calls.
+// For the command line, which picks its reporters from the options. Runs that name their listener
+// in code keep the direct, non-virtual calls.
 class reporter {
 public:
     virtual ~reporter() = default;
@@ -24,18 +24,6 @@ public:
     virtual void error(test const& t, char const* what) = 0;
     virtual void prepare_last_words(test const& t, last_words& w) = 0;
 };
-
-namespace detail {
-
-template <class Listener, class = void>
-struct offers_last_words : std::false_type {
-};
-template <class Listener>
-struct offers_last_words<Listener, decltype(std::declval<Listener&>().prepare_last_words(
-                                       std::declval<test const&>(), std::declval<last_words&>()))> : std::true_type {
-};
-
-} // namespace detail
 
 template <class Listener>
 class reporter_of final : public reporter {
@@ -52,19 +40,16 @@ public:
     void success(test const& t, char const* msg) override { l.success(t, msg); }
     void failure(test const& t, test_failure const& e) override { l.failure(t, e); }
     void error(test const& t, char const* what) override { l.error(t, what); }
-    void prepare_last_words(test const& t, last_words& w) override
-    {
-        if constexpr (detail::offers_last_words<Listener>::value)
-            l.prepare_last_words(t, w);
-    }
+    void prepare_last_words(test const& t, last_words& w) override { detail::prepare_last_words(l, t, w); }
 };
 
-// Holds the reporters by pointer, so the runner's copy of it reaches the same ones.
-class multi_listener {
+// A listener that hands each event to several reporters, in the order given. It holds them by
+// pointer, so the runner's copy of it reaches the same ones.
+class fan_out {
     std::vector<reporter*> to;
 
 public:
-    explicit multi_listener(std::vector<reporter*> reporters) : to(std::move(reporters)) {}
+    explicit fan_out(std::vector<reporter*> reporters) : to(std::move(reporters)) {}
 
     void begin(suite const& s, char const* info)
     {
@@ -103,6 +88,6 @@ public:
     }
 };
 
-} // namespace tavo
+} // namespace tavo::detail
 
 #endif

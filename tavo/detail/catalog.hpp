@@ -1,0 +1,94 @@
+// The reporter catalog: every kind of report a run can be asked for, one entry each. The command
+// line, its help, the build system's XML report and the session all read it, so adding a reporter
+// is its header and one entry here.
+#ifndef TAVO_DETAIL_CATALOG_HPP
+#define TAVO_DETAIL_CATALOG_HPP
+
+#include <iostream>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "../eclipse_listener.hpp"
+#include "../ide_stream_listener.hpp"
+#include "../junit_listener.hpp"
+#include "../plain_listener.hpp"
+#include "../tap_listener.hpp"
+#include "capture.hpp"
+#include "reporters.hpp"
+#include "run_options.hpp"
+
+namespace tavo::detail {
+
+// `file` is null for standard output; `capture` is null unless some reporter wants it.
+using make_reporter = std::unique_ptr<reporter> (*)(std::ostream* file, run_options const& options,
+                                                    output_capture const* capture);
+
+struct reporter_kind {
+    char const* name;
+    char const* help;   // one line for --help
+    bool wants_capture; // files each test's standard output and error with the test
+    bool is_junit_xml;  // the report a build system asks for by XML_OUTPUT_FILE
+    make_reporter make;
+};
+
+inline std::unique_ptr<reporter> make_ide(std::ostream* file, run_options const&, output_capture const*)
+{
+    // On standard output, where std::cout writes when the run starts, whatever a test does to it.
+    if (file == nullptr)
+        return std::make_unique<reporter_of<eclipse_listener>>();
+    return std::make_unique<reporter_of<ide_stream_listener>>(*file);
+}
+
+inline std::unique_ptr<reporter> make_plain(std::ostream* file, run_options const& options, output_capture const*)
+{
+    plain_listener::options o;
+    o.verbose = options.verbose;
+    o.durations = options.durations;
+    return std::make_unique<reporter_of<plain_listener>>(file != nullptr ? *file : std::cout, o);
+}
+
+inline std::unique_ptr<reporter> make_tap(std::ostream* file, run_options const&, output_capture const*)
+{
+    return std::make_unique<reporter_of<tap_listener>>(file != nullptr ? *file : std::cout);
+}
+
+inline std::unique_ptr<reporter> make_junit(std::ostream* file, run_options const&, output_capture const* capture)
+{
+    return std::make_unique<reporter_of<junit_listener>>(file != nullptr ? *file : std::cout, capture);
+}
+
+// The first is the default.
+inline constexpr reporter_kind reporter_catalog[] = {
+    {"ide", "the IDE's line protocol, each record flushed as it happens", false, false, &make_ide},
+    {"plain", "for a terminal: failures as file:line: diagnostics and a closing count", false, false, &make_plain},
+    {"tap", "TAP version 13, for prove and other harnesses", false, false, &make_tap},
+    {"junit", "a JUnit XML document, each test's output filed with it", true, true, &make_junit},
+};
+
+// Null for a name no reporter has.
+inline reporter_kind const* find_reporter(std::string const& name)
+{
+    for (reporter_kind const& k : reporter_catalog)
+        if (name == k.name)
+            return &k;
+    return nullptr;
+}
+
+// "ide (the default), plain, tap or junit"
+inline std::string reporter_names()
+{
+    std::string out;
+    std::size_t const n = sizeof reporter_catalog / sizeof reporter_catalog[0];
+    for (std::size_t i = 0; i < n; ++i) {
+        out += i == 0 ? "" : i + 1 == n ? " or " : ", ";
+        out += reporter_catalog[i].name;
+        if (i == 0)
+            out += " (the default)";
+    }
+    return out;
+}
+
+} // namespace tavo::detail
+
+#endif

@@ -1,0 +1,215 @@
+// The command line of a test program: one table of options that both parses the arguments into
+// run_options and writes --help, so the two never disagree.
+#ifndef TAVO_DETAIL_COMMAND_LINE_HPP
+#define TAVO_DETAIL_COMMAND_LINE_HPP
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "catalog.hpp"
+#include "run_options.hpp"
+
+namespace tavo::detail {
+
+// A whole decimal number, no sign, nothing after it.
+inline bool read_count(std::string const& text, std::uint64_t& n)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    n = std::strtoull(text.c_str(), nullptr, 10);
+    return errno == 0;
+}
+
+// Digits, a point and digits after it if any, above 0, whatever the program's locale.
+inline bool read_seconds(std::string text, double& s)
+{
+    std::string::size_type const point = text.find('.');
+    std::string const whole = text.substr(0, point), part = point == std::string::npos ? "0" : text.substr(point + 1);
+    if (whole.empty() || part.empty() || (whole + part).find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    if (point != std::string::npos)
+        text[point] = *std::localeconv()->decimal_point;
+    char* end = nullptr;
+    s = std::strtod(text.c_str(), &end);
+    return *end == '\0' && s > 0 && std::isfinite(s);
+}
+
+struct option {
+    char const* name;  // "--run"
+    char const* value; // how --help names its value ("NAME"); null for a flag, which takes none
+    char const* help;  // one paragraph, wrapped by --help; "{reporters}" stands for the catalog's names
+    // Takes the value into the options; empty when it makes sense, else what is wrong.
+    std::string (*take)(run_options& o, std::string const& value);
+};
+
+// Every option, in the order --help shows them.
+inline option const* options_table(std::size_t& count)
+{
+    using o_t = run_options;
+    using v_t = std::string const&;
+    static option const table[] = {
+        {"--list", nullptr,
+         "list the selected tests, one name a line, in run order; with --verbose each name is followed by a tab "
+         "and its tags",
+         [](o_t& o, v_t) { return o.list = true, std::string(); }},
+        {"--run", "NAME", "run exactly this test (repeatable); NAME as --list writes it",
+         [](o_t& o, v_t v) {
+             o.selects = true;
+             return o.chosen.add_name(v) ? std::string() : "bad escape in test name '" + v + "'";
+         }},
+        {"--filter", "PATTERN",
+         "run the tests whose name or one of whose tags ([tag]) matches; * matches any text, ? one character, \\ "
+         "escapes; a leading - excludes (repeatable)",
+         [](o_t& o, v_t v) {
+             o.selects = true;
+             return o.chosen.add_pattern(v) ? std::string() : "bad pattern '" + v + "'";
+         }},
+        {"--reporter", "KIND[:FILE]", "report as {reporters}, to FILE instead of standard output (repeatable)",
+         [](o_t& o, v_t v) {
+             std::string::size_type const colon = v.find(':');
+             reporter_choice r{v.substr(0, colon), colon == std::string::npos ? "" : v.substr(colon + 1)};
+             if (find_reporter(r.kind) == nullptr)
+                 return "unknown reporter '" + r.kind + "' (" + reporter_names() + ")";
+             if (colon != std::string::npos && r.file.empty())
+                 return "reporter " + r.kind + ": no file name after ':'";
+             o.reporters.push_back(r);
+             return std::string();
+         }},
+        {"--shuffle", nullptr, "run in a random order; the seed is told on standard error",
+         [](o_t& o, v_t) { return o.order.shuffle = true, std::string(); }},
+        {"--seed", "N", "shuffle with this seed, to replay an order",
+         [](o_t& o, v_t v) {
+             std::uint64_t n = 0;
+             if (!read_count(v, n))
+                 return "--seed needs a whole number, not '" + v + "'";
+             o.order.seed = n;
+             o.order.shuffle = o.seeded = true;
+             return std::string();
+         }},
+        {"--repeat", "N", "run the selection N times",
+         [](o_t& o, v_t v) {
+             std::uint64_t n = 0;
+             if (!read_count(v, n) || n == 0)
+                 return "--repeat needs a whole number above 0, not '" + v + "'";
+             o.order.repeat = static_cast<std::size_t>(n);
+             return std::string();
+         }},
+        {"--fail-fast", nullptr, "stop after the first test that does not pass",
+         [](o_t& o, v_t) { return o.fail_fast = true, std::string(); }},
+        {"--isolate", nullptr,
+         "run each test in a child process of its own: a test that crashes, exits or hangs ends as an error and "
+         "the run goes on",
+         [](o_t& o, v_t) { return o.isolate = true, std::string(); }},
+        {"--timeout", "SECONDS",
+         "end a test still running after SECONDS (e.g. 2 or 0.5): with --isolate its child is killed and the run "
+         "goes on; without, the run ends there with the test's error record and the end of every report",
+         [](o_t& o, v_t v) {
+             return read_seconds(v, o.timeout)
+                        ? std::string()
+                        : "--timeout needs a number of seconds above 0, e.g. 2 or 0.5, not '" + v + "'";
+         }},
+        {"--verbose", nullptr, "plain reporter: show passing tests too",
+         [](o_t& o, v_t) { return o.verbose = true, std::string(); }},
+        {"--durations", nullptr, "plain reporter: show each test's time",
+         [](o_t& o, v_t) { return o.durations = true, std::string(); }},
+        {"--help", nullptr, "show this text", [](o_t& o, v_t) { return o.help = true, std::string(); }},
+    };
+    count = sizeof table / sizeof table[0];
+    return table;
+}
+
+// Empty when the arguments make sense, else the one line that says what is wrong. A value follows
+// its option as the next argument or after '='.
+inline std::string parse(int argc, char** argv, run_options& o)
+{
+    std::size_t count = 0;
+    option const* const table = options_table(count);
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg.compare(0, 2, "--") != 0)
+            return "unexpected argument '" + arg + "'";
+        std::string value;
+        std::string::size_type const equals = arg.find('=');
+        bool const has_value = equals != std::string::npos;
+        if (has_value) {
+            value = arg.substr(equals + 1);
+            arg.erase(equals);
+        }
+        option const* opt = nullptr;
+        for (std::size_t k = 0; k < count && opt == nullptr; ++k)
+            if (arg == table[k].name)
+                opt = &table[k];
+        if (opt == nullptr)
+            return "unknown option '" + arg + "'";
+        if (opt->value == nullptr && has_value)
+            return "option " + arg + " takes no value";
+        if (opt->value != nullptr && !has_value) {
+            if (i + 1 == argc)
+                return "option " + arg + " needs a value";
+            value = argv[++i];
+        }
+        std::string problem = opt->take(o, value);
+        if (!problem.empty())
+            return problem;
+    }
+    return {};
+}
+
+// The help text: each option with its value, its paragraph wrapped beside it, then the reporters.
+inline std::string usage()
+{
+    constexpr std::size_t column = 25, width = 97;
+    std::string out = "usage: PROGRAM [option...]\n";
+    auto const paragraph = [&out](std::string line, std::string const& text) {
+        std::size_t from = 0;
+        bool first = true;
+        while (from < text.size()) {
+            std::size_t end = text.find(' ', from);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string const word = text.substr(from, end - from);
+            if (!first && line.size() + 1 + word.size() > width) {
+                out += line + '\n';
+                line = std::string(column, ' ');
+                first = true;
+            }
+            line += (first ? "" : " ") + word;
+            first = false;
+            from = end + 1;
+        }
+        out += line + '\n';
+    };
+    std::size_t count = 0;
+    option const* const table = options_table(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        std::string head = std::string("  ") + table[k].name;
+        if (table[k].value != nullptr)
+            head += std::string(" ") + table[k].value;
+        head.resize(std::max(head.size() + 1, column), ' ');
+        std::string text = table[k].help;
+        std::string::size_type const at = text.find("{reporters}");
+        if (at != std::string::npos)
+            text.replace(at, sizeof "{reporters}" - 1, reporter_names());
+        paragraph(head, text);
+    }
+    out += "Reporters:\n";
+    for (reporter_kind const& r : reporter_catalog) {
+        std::string head = std::string("  ") + r.name;
+        head.resize(column, ' ');
+        paragraph(head, r.help);
+    }
+    return out + "Names are listed with \\\\ for a backslash, \\n, \\r and \\t for line ends and tabs, and \\xHH "
+                 "for other\ncontrol bytes. Exit status: 0 when every selected test passed, 1 when one did not, 2 "
+                 "on a usage\nerror or when no test is selected.\n";
+}
+
+} // namespace tavo::detail
+
+#endif

@@ -1,0 +1,30 @@
+// run_options: everything a run is asked for, by the command line and the test environment; the
+// one value the session and every reporter read.
+#ifndef TAVO_DETAIL_RUN_OPTIONS_HPP
+#define TAVO_DETAIL_RUN_OPTIONS_HPP
+
+#include <string>
+#include <vector>
+
+#include "selection.hpp"
+
+namespace tavo::detail {
+
+struct reporter_choice {
+    std::string kind;
+    std::string file; // empty: standard output
+};
+
+struct run_options {
+    bool help = false, list = false, fail_fast = false, verbose = false, durations = false, isolate = false;
+    double timeout = 0;   // seconds; 0: no limit
+    bool selects = false; // --run or --filter given
+    selection chosen;
+    run_order order;
+    bool seeded = false;
+    std::vector<reporter_choice> reporters;
+};
+
+} // namespace tavo::detail
+
+#endif
