@@ -28,12 +28,17 @@ public:
 
 namespace detail {
 
-// The failure is written down before it is thrown, so code that catches the throw cannot make the
-// test pass.
+// Every failed check that ends its test goes through here. The failure is written down before it
+// is thrown, so code that catches the throw cannot make the test pass.
+[[noreturn]] TAVO_COLD inline void fail(std::string const& reason, char const* file, int line)
+{
+    failed_checks::add(reason, file, line);
+    throw test_failure(reason, file, line);
+}
+
 [[noreturn]] TAVO_COLD inline void throw_failed_check(char const* text, char const* file, int line)
 {
-    failed_checks::add(text, file, line);
-    throw test_failure(std::string(text), file, line);
+    fail(std::string(text), file, line);
 }
 
 // Makes every TAVO_CHECK in the program throw through the function above, from start-up on. The

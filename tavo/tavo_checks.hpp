@@ -20,16 +20,10 @@
 
 namespace tavo::detail {
 
-// A fatal check records its failure and throws; a soft one only records it. Recording comes
-// first, so a throw that the code under test swallows still fails the test. Whether a check is
-// fatal is an argument rather than a template parameter: one cold function per pair of operand
-// types serves both kinds, and the compiler still sees the constant at each site.
-[[noreturn]] TAVO_COLD inline void fail(std::string const& reason, char const* file, int line)
-{
-    failed_checks::add(reason, file, line);
-    throw test_failure(reason, file, line);
-}
-
+// A fatal check records its failure and throws (fail, in tavo_base.hpp); a soft one only records
+// it. Whether a check is fatal is an argument rather than a template parameter: one cold function
+// per pair of operand types serves both kinds, and the compiler still sees the constant at each
+// site.
 inline void report(bool fatal, std::string const& reason, char const* file, int line)
 {
     if (fatal)

@@ -33,7 +33,7 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
     try {
         r.start(t);
     } catch (...) {
-        return detail::report(r, t, detail::thrown());
+        return detail::report_outcome(r, t, detail::thrown());
     }
     detail::flush_standard_streams();
     int ends[2] = {-1, -1};
@@ -61,7 +61,7 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
     bool const in_time = detail::collect(child, opts.timeout_seconds, got);
     detail::test_outcome o;
     if (detail::decoded(got, o))
-        return detail::report(r, t, o);
+        return detail::report_outcome(r, t, o);
     if (!in_time)
         r.error(t, detail::timed_out_after(detail::timeout_text(opts.timeout_seconds)).c_str());
     else if (child.status == -1)

@@ -79,7 +79,7 @@ private:
         } catch (...) {
             o = detail::thrown();
         }
-        return detail::report(*this, t, o);
+        return detail::report_outcome(*this, t, o);
     }
 };
 

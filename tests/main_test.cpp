@@ -1,6 +1,7 @@
 // The command line of a test program, through tavo::main with standard output and error captured.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -20,7 +21,9 @@
 
 namespace {
 std::vector<std::string> ran;
-int const fails_line = __LINE__ + 8; // the check in `fails`
+int const fails_line = __LINE__ + 10; // the check in `fails`
+int const passes_line = __LINE__ + 5;
+int const sums_line = __LINE__ + 20;
 } // namespace
 
 // Definition order is run order; the table's rows come between, where the table stands.
@@ -215,7 +218,31 @@ TEST(Main, HelpNamesEveryOption)
     EXPECT_EQ(o.status, 0);
     for (char const* option : {"--list", "--run", "--filter", "--reporter", "--shuffle", "--seed", "--repeat",
                                "--fail-fast", "--isolate", "--timeout", "--verbose", "--durations", "--help"})
-        EXPECT_NE(o.out.find(option), std::string::npos) << option;
+        EXPECT_NE(o.out.find("\n  " + std::string(option) + ' '), std::string::npos) << option;
+    std::size_t count = 0;
+    tavo::detail::option const* const table = tavo::detail::options_table(count);
+    EXPECT_EQ(count, 13U);
+    for (std::size_t k = 0; k < count; ++k)
+        EXPECT_NE(o.out.find(table[k].name), std::string::npos) << table[k].name;
+    EXPECT_NE(o.out.find("report as ide (the default), plain, tap or junit, to FILE instead of\n"), std::string::npos);
+}
+
+// Each kind of the catalog is one entry: the command line takes it, --help explains it, and a
+// reporter it makes writes a report.
+TEST(Main, EveryReporterOfTheCatalogRuns)
+{
+    std::string const help = run_main({"--help"}).out;
+    for (tavo::detail::reporter_kind const& kind : tavo::detail::reporter_catalog) {
+        std::string const line = "\n  " + std::string(kind.name) + std::string(23 - std::strlen(kind.name), ' ') +
+                                 kind.help + '\n';
+        EXPECT_NE(help.find(line), std::string::npos) << kind.name;
+        outcome const o = run_main({"--run", "passes", "--reporter", kind.name});
+        EXPECT_EQ(o.status, 0) << kind.name;
+        EXPECT_FALSE(o.out.empty()) << kind.name;
+        EXPECT_EQ(ran, std::vector<std::string>{"passes"}) << kind.name;
+    }
+    outcome const unknown = run_main({"--reporter", "xml"});
+    EXPECT_EQ(unknown.err, "tavo: unknown reporter 'xml' (ide (the default), plain, tap or junit) (see --help)\n");
 }
 
 // What the run loop is given: --timeout is kept whether or not --isolate is there.
@@ -244,6 +271,48 @@ TEST(Main, ParsesIsolationAndTimeout)
         EXPECT_EQ(cl.isolate, c.isolate) << c.args.size();
         EXPECT_EQ(cl.timeout, c.timeout) << c.args.size();
     }
+}
+
+// Read once from the registry: where each test stands and its tags; a test built by hand has neither.
+TEST(Main, TheSuiteViewKnowsWhereEachTestIsDefined)
+{
+    tavo::suite s = under_test();
+    s.emplace_back([] {}, "by hand");
+    tavo::detail::suite_view view;
+    ASSERT_EQ(view.read(s), "");
+    ASSERT_EQ(view.facts.size(), 7U);
+    struct fact_case {
+        std::size_t at;
+        char const* name;
+        char const* file;
+        int line;
+        std::vector<std::string> tags;
+    };
+    fact_case const cases[] = {
+        {0, "passes", __FILE__, passes_line, {}},
+        {2, "throws an error", __FILE__, passes_line + 6, {"[slow]", "[io]"}},
+        {4, "sums/one", __FILE__, sums_line, {"[math]"}},
+        {6, "by hand", nullptr, 0, {}},
+    };
+    for (fact_case const& c : cases) {
+        tavo::detail::test_facts const& f = view.facts[c.at];
+        EXPECT_EQ(f.name, c.name);
+        EXPECT_EQ(f.file == nullptr ? "" : std::string(f.file), c.file == nullptr ? "" : c.file) << c.name;
+        // A table's site is its definition's, which compilers place on its first or its last line.
+        if (c.line == sums_line)
+            EXPECT_TRUE(f.line >= sums_line && f.line <= sums_line + 4) << f.line;
+        else
+            EXPECT_EQ(f.line, c.line) << c.name;
+        EXPECT_EQ(f.tag_list, c.tags) << c.name;
+        EXPECT_EQ(view.find(std::string(c.name)), static_cast<long long>(c.at)) << c.name;
+    }
+    EXPECT_EQ(view.find("no such test"), -1);
+
+    // Of three tests with one name, the second in suite order is the one told.
+    tavo::suite thrice;
+    for (char const* n : {"b", "a", "b", "c", "a", "b"})
+        thrice.emplace_back([] {}, n);
+    EXPECT_EQ(view.read(thrice), "two tests are named 'b'; --run needs every name once");
 }
 
 TEST(Main, NamesMustBeUniqueAndTagsWellFormed)

@@ -177,3 +177,27 @@ TEST_F(Runner, ExceptionFromAHandlersReportLeavesTheRun)
 }
 
 } // namespace
+
+namespace {
+
+struct throwing_success_listener : recording_listener {
+    void success(tavo::test const& t, char const* msg)
+    {
+        recording_listener::success(t, msg);
+        throw std::string("success broke");
+    }
+};
+
+// Reporting the pass is part of the guarded run: what it throws is that test's error.
+TEST_F(Runner, ThrowingSuccessIsReportedAsTheTestsError)
+{
+    throwing_success_listener lis;
+    tavo::suite s;
+    s.push_back(tavo::test(&passes, "first"));
+    s.push_back(tavo::test(&passes, "second"));
+    EXPECT_FALSE(tavo::makeRunner(lis)(s, "S"));
+    EXPECT_EQ(*lis.log, (log_t{"begin S 2", "start first", "success first OK", "error first success broke",
+                               "start second", "success second OK", "error second success broke", "end S"}));
+}
+
+} // namespace

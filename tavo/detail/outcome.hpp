@@ -92,7 +92,7 @@ inline test_outcome thrown()
 // throws is sorted like a throw of the test, since reporting the pass is part of running it;
 // what `failure` or `error` throw leaves the caller.
 template <class Listener>
-bool report(Listener& l, test const& t, test_outcome const& o)
+bool report_outcome(Listener& l, test const& t, test_outcome const& o)
 {
     char const* const text = o.null_text ? nullptr : o.text.c_str();
     if (o.kind == outcome_kind::failure) {
@@ -110,7 +110,7 @@ bool report(Listener& l, test const& t, test_outcome const& o)
     } catch (...) {
         instead = thrown();
     }
-    return report(l, t, instead);
+    return report_outcome(l, t, instead);
 }
 
 } // namespace tavo::detail

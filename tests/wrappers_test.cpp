@@ -1,0 +1,145 @@
+// Every listener under every wrapper: the crash guard's, the output capture's and the run-time
+// fan-out each leave the listener's report exactly as it is, whether or not the listener offers
+// last words.
+#include <chrono>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <tavo/detail/capture.hpp>
+#include <tavo/detail/reporters.hpp>
+#include <tavo/ide_listener.hpp>
+#include <tavo/junit_listener.hpp>
+#include <tavo/plain_listener.hpp>
+#include <tavo/tap_listener.hpp>
+#include <tavo/tavo.hpp>
+#include <tavo/tavo_crash_guard.hpp>
+#include <tavo/tavo_runner.hpp>
+
+namespace {
+
+// Times that never move, so two runs of a timing report compare equal.
+struct frozen_clock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<frozen_clock>;
+    static constexpr bool is_steady = true;
+    static time_point now() { return time_point(); }
+};
+
+// Points std::cout at a buffer while a listener is made and runs, for those that write there.
+class output {
+    std::ostringstream buffer;
+    std::streambuf* saved;
+
+public:
+    output() : saved(std::cout.rdbuf(buffer.rdbuf())) {}
+    output(output const&) = delete;
+    output& operator=(output const&) = delete;
+    ~output() { std::cout.rdbuf(saved); }
+    std::ostream& stream() { return buffer; }
+    std::string text() const { return buffer.str(); }
+};
+
+template <class Listener>
+Listener make(std::ostream& o)
+{
+    return Listener(o);
+}
+template <>
+tavo::eclipse_listener make<tavo::eclipse_listener>(std::ostream&)
+{
+    return tavo::eclipse_listener();
+}
+template <>
+tavo::null_listener make<tavo::null_listener>(std::ostream&)
+{
+    return tavo::null_listener();
+}
+
+tavo::suite mixed()
+{
+    tavo::suite s;
+    s.emplace_back([] {}, "passes");
+    s.emplace_back([] { TAVO_CHECK(1 + 1 == 3); }, "fails");
+    s.emplace_back([] { throw std::runtime_error("boom"); }, "errs");
+    return s;
+}
+
+template <class Listener>
+class Wrappers : public ::testing::Test {
+};
+
+using listeners = ::testing::Types<tavo::eclipse_listener, tavo::ostream_listener, tavo::ide_stream_listener,
+                                   tavo::basic_plain_listener<frozen_clock>, tavo::tap_listener,
+                                   tavo::basic_junit_listener<frozen_clock>, tavo::null_listener>;
+TYPED_TEST_SUITE(Wrappers, listeners);
+
+TYPED_TEST(Wrappers, LeaveTheReportAsTheListenerWritesIt)
+{
+    using L = TypeParam;
+    auto const run = [](auto make_listener) {
+        output out;
+        auto lis = make_listener(out.stream());
+        tavo::makeRunner(lis)(mixed(), "Wrapped");
+        return out.text();
+    };
+    std::string const bare = run([](std::ostream& o) { return make<L>(o); });
+    std::string const guarded = run([](std::ostream& o) { return tavo::guarded_listener<L>(make<L>(o)); });
+    std::string const captured =
+        run([](std::ostream& o) { return tavo::detail::capturing_listener<L>(make<L>(o), nullptr); });
+    std::string const both = run([](std::ostream& o) {
+        return tavo::guarded_listener<tavo::detail::capturing_listener<L>>(
+            tavo::detail::capturing_listener<L>(make<L>(o), nullptr));
+    });
+    std::vector<std::unique_ptr<tavo::detail::reporter>> owned;
+    std::string const fanned = run([&owned](std::ostream& o) {
+        owned.clear();
+        owned.push_back(std::make_unique<tavo::detail::reporter_of<L>>(make<L>(o)));
+        return tavo::detail::fan_out({owned.front().get()});
+    });
+    EXPECT_EQ(bare.empty(), (std::is_same<L, tavo::null_listener>::value));
+    EXPECT_EQ(guarded, bare);
+    EXPECT_EQ(captured, bare);
+    EXPECT_EQ(both, bare);
+    EXPECT_EQ(fanned, bare);
+}
+
+// The crash guard asks every listener the same way, and gets last words exactly from those that
+// write them.
+TEST(Wrappers, LastWordsComeFromTheListenersThatOfferThem)
+{
+    using tavo::detail::offers_last_words;
+    static_assert(offers_last_words<tavo::eclipse_listener>::value);
+    static_assert(offers_last_words<tavo::ide_stream_listener>::value);
+    static_assert(offers_last_words<tavo::plain_listener>::value);
+    static_assert(offers_last_words<tavo::tap_listener>::value);
+    static_assert(offers_last_words<tavo::junit_listener>::value);
+    static_assert(offers_last_words<tavo::detail::fan_out>::value);
+    static_assert(offers_last_words<tavo::detail::capturing_listener<tavo::eclipse_listener>>::value);
+    static_assert(!offers_last_words<tavo::ostream_listener>::value);
+    static_assert(!offers_last_words<tavo::vstudio_listener>::value);
+    static_assert(!offers_last_words<tavo::null_listener>::value);
+
+    tavo::test const t([] {}, "t");
+    tavo::suite const s(1, t);
+    output out;
+    tavo::detail::last_words words;
+    tavo::eclipse_listener ide;
+    ide.begin(s, "S");
+    tavo::detail::prepare_last_words(ide, t, words);
+    EXPECT_NE(words.begin(), words.end());
+    words.clear();
+    tavo::ostream_listener plain(out.stream());
+    tavo::detail::prepare_last_words(plain, t, words);
+    EXPECT_EQ(words.begin(), words.end());
+}
+
+} // namespace
