@@ -47,8 +47,8 @@ public:
     void begin(suite const& t, char const* info)
     {
         number = 0;
-        out.write("TAP version 13\n1.." + std::to_string(t.size()) + "\n# " + detail::tap_name(detail::printable(info)) +
-                  '\n');
+        out.write("TAP version 13\n1.." + std::to_string(t.size()) + "\n# " +
+                  detail::tap_name(detail::printable(info)) + '\n');
     }
 
     void end(suite const&, char const*) {}
@@ -69,7 +69,8 @@ public:
     template <class Words>
     void prepare_last_words(test const& t, Words& w)
     {
-        words_head = "\nnot ok " + std::to_string(number) + " - " + detail::tap_name(t.name()) + "\n  ---\n  message: \"";
+        words_head =
+            "\nnot ok " + std::to_string(number) + " - " + detail::tap_name(t.name()) + "\n  ---\n  message: \"";
         w.add(out.fd(), words_head);
         w.add_reason(out.fd());
         static char const tail[] = "\"\n  kind: error\n  ...\n";

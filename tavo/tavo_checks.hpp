@@ -12,10 +12,10 @@
 
 #include <cxxabi.h>
 
+#include "detail/failed_checks.hpp"
 #include "tavo_base.hpp"
 #include "tavo_compare.hpp"
 #include "tavo_demangle.hpp"
-#include "detail/failed_checks.hpp"
 #include "tavo_format.hpp"
 
 namespace tavo::detail {

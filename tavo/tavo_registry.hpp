@@ -72,7 +72,7 @@ public:
 #define TAVO_TEST_NAMED_I(fn, name, tags, ...) TAVO_TEST_NAMED_(fn, name, tags)
 #define TAVO_TEST_NAMED_(fn, name, tags)                                                                               \
     void fn();                                                                                                         \
-    static ::tavo::registration tavo_registration_##fn(&(fn), name, tags, __FILE__, __LINE__);                                             \
+    static ::tavo::registration tavo_registration_##fn(&(fn), name, tags, __FILE__, __LINE__);                         \
     void fn()
 
 #endif

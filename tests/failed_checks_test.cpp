@@ -124,7 +124,8 @@ TEST(FailedChecks, OtherThreadsCountForTheRunningTest)
             t.join();
     });
     EXPECT_EQ(outcome.rfind("failure t " + here + ":", 0), 0U) << outcome;
-    std::string const tail = " | and " + std::to_string(800 - tavo::detail::failed_checks::kept_max) + " more failed checks";
+    std::string const tail =
+        " | and " + std::to_string(800 - tavo::detail::failed_checks::kept_max) + " more failed checks";
     ASSERT_GE(outcome.size(), tail.size());
     EXPECT_EQ(outcome.substr(outcome.size() - tail.size()), tail);
 }

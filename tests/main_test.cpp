@@ -233,8 +233,8 @@ TEST(Main, EveryReporterOfTheCatalogRuns)
 {
     std::string const help = run_main({"--help"}).out;
     for (tavo::detail::reporter_kind const& kind : tavo::detail::reporter_catalog) {
-        std::string const line = "\n  " + std::string(kind.name) + std::string(23 - std::strlen(kind.name), ' ') +
-                                 kind.help + '\n';
+        std::string const line =
+            "\n  " + std::string(kind.name) + std::string(23 - std::strlen(kind.name), ' ') + kind.help + '\n';
         EXPECT_NE(help.find(line), std::string::npos) << kind.name;
         outcome const o = run_main({"--run", "passes", "--reporter", kind.name});
         EXPECT_EQ(o.status, 0) << kind.name;

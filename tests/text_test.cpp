@@ -23,16 +23,15 @@ TEST(Text, EveryReportKeepsItsOwnRule)
     escapes const rows[] = {
         {"plain", "plain", "plain", "plain", "plain", "plain", "\"plain\""},
         {"a b", "a b", "a_b", "a_b", "a b", "a b", "\"a b\""},
-        {"l1\nl2\r", "l1\\nl2\\r", "l1\\nl2\\r", "l1\nl2\r", "l1\\nl2\\r", "l1\\nl2\\r", "\"l1\\nl2\\r\""},
-        {"t\tx", "t\tx", "t\tx", "t\tx", "t\\tx", "t\tx", "\"t\\tx\""},
-        {"back\\slash", "back\\slash", "back\\slash", "back\\slash", "back\\\\slash", "back\\\\slash",
-         "\"back\\\\slash\""},
+        {"l1\nl2\r", R"(l1\nl2\r)", R"(l1\nl2\r)", "l1\nl2\r", R"(l1\nl2\r)", R"(l1\nl2\r)", R"("l1\nl2\r")"},
+        {"t\tx", "t\tx", "t\tx", "t\tx", R"(t\tx)", "t\tx", R"("t\tx")"},
+        {R"(back\slash)", R"(back\slash)", R"(back\slash)", R"(back\slash)", R"(back\\slash)", R"(back\\slash)",
+         R"("back\\slash")"},
         {"# not a directive", "# not a directive", "#_not_a_directive", "#_not_a_directive", "# not a directive",
-         "\\# not a directive", "\"# not a directive\""},
-        {"say \"hi\"", "say \"hi\"", "say_\"hi\"", "say_\"hi\"", "say \"hi\"", "say \"hi\"", "\"say \\\"hi\\\"\""},
+         R"(\# not a directive)", "\"# not a directive\""},
+        {"say \"hi\"", "say \"hi\"", "say_\"hi\"", "say_\"hi\"", "say \"hi\"", "say \"hi\"", R"("say \"hi\"")"},
         {std::string("nul\0\x01\x7f", 6), std::string("nul\0\x01\x7f", 6), std::string("nul\0\x01\x7f", 6),
-         std::string("nul\0\x01\x7f", 6), "nul\\x00\\x01\\x7f", std::string("nul\0\x01\x7f", 6),
-         "\"nul\\0\\x01\\x7f\""},
+         std::string("nul\0\x01\x7f", 6), R"(nul\x00\x01\x7f)", std::string("nul\0\x01\x7f", 6), R"("nul\0\x01\x7f")"},
         {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9_\xE2\x82\xAC", "caf\xC3\xA9_\xE2\x82\xAC",
          "caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC", "\"caf\xC3\xA9 \xE2\x82\xAC\""},
         {"", "", "", "", "", "", "\"\""},
@@ -52,7 +51,7 @@ TEST(Text, EveryReportKeepsItsOwnRule)
 TEST(Text, WideTextsAreQuotedAsCodePoints)
 {
     std::u32string const wide = U"\u00e9\U0001d11e\n";
-    EXPECT_EQ(tavo::detail::quoted(wide.data(), wide.size()), "\"\\u00e9\\U0001d11e\\n\"");
+    EXPECT_EQ(tavo::detail::quoted(wide.data(), wide.size()), R"("\u00e9\U0001d11e\n")");
 }
 
 TEST(Text, NullTextsAndTimesReadTheSameEverywhere)

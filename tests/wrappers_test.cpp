@@ -30,8 +30,7 @@ struct frozen_clock {
     using rep = duration::rep;
     using period = duration::period;
     using time_point = std::chrono::time_point<frozen_clock>;
-    static constexpr bool is_steady = true;
-    static time_point now() { return time_point(); }
+    static time_point now() { return {}; }
 };
 
 // Points std::cout at a buffer while a listener is made and runs, for those that write there.
@@ -56,12 +55,12 @@ Listener make(std::ostream& o)
 template <>
 tavo::eclipse_listener make<tavo::eclipse_listener>(std::ostream&)
 {
-    return tavo::eclipse_listener();
+    return {};
 }
 template <>
 tavo::null_listener make<tavo::null_listener>(std::ostream&)
 {
-    return tavo::null_listener();
+    return {};
 }
 
 tavo::suite mixed()
@@ -80,7 +79,15 @@ class Wrappers : public ::testing::Test {
 using listeners = ::testing::Types<tavo::eclipse_listener, tavo::ostream_listener, tavo::ide_stream_listener,
                                    tavo::basic_plain_listener<frozen_clock>, tavo::tap_listener,
                                    tavo::basic_junit_listener<frozen_clock>, tavo::null_listener>;
-TYPED_TEST_SUITE(Wrappers, listeners);
+struct listener_name {
+    template <class>
+    static std::string GetName(int i)
+    {
+        char const* const names[] = {"eclipse", "ostream", "ide_stream", "plain", "tap", "junit", "null"};
+        return names[i];
+    }
+};
+TYPED_TEST_SUITE(Wrappers, listeners, listener_name);
 
 TYPED_TEST(Wrappers, LeaveTheReportAsTheListenerWritesIt)
 {

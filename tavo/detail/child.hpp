@@ -26,7 +26,6 @@
 
 namespace tavo::detail {
 
-
 // A length in four bytes, least significant first; all ones for a null text.
 constexpr std::uint32_t null_length = 0xffffffffU;
 
@@ -95,7 +94,6 @@ inline bool decoded(std::string const& in, test_outcome& o)
     o.line = static_cast<int>(line);
     return true;
 }
-
 
 // What ended a child that sent no outcome, from its wait status.
 inline std::string ending(int status)

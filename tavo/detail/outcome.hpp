@@ -55,8 +55,11 @@ inline test_outcome error_after_checks(char const* what)
         return {outcome_kind::error, what != nullptr ? what : "", what == nullptr, {}, 0};
     failed_checks::snapshot failed;
     failed_checks::take(failed);
-    return {outcome_kind::error, std::string(printable(what)) + " | after failed checks: " + failed_checks::joined(failed, true),
-            false, {}, 0};
+    return {outcome_kind::error,
+            std::string(printable(what)) + " | after failed checks: " + failed_checks::joined(failed, true),
+            false,
+            {},
+            0};
 }
 
 // Called in a handler: the exception being handled, sorted. A test_failure is a failure, which
