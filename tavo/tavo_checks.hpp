@@ -108,12 +108,35 @@ TAVO_COLD void close_failed(char const* text, char const* file, int line, bool f
         file, line);
 }
 
+// The type a plain value is formatted as. An integer reads the same as the widest one of its
+// signedness, and a wide character as char32_t, so eight formatters show every plain type exactly
+// as its own would: every source that includes this compiles the failure path below, since the
+// formatting is installed at start-up, and this way ten formatters fewer.
+template <class T, bool integer = plain<T>::is_number && !is_char<T>::value>
+struct shown_as {
+    using type = T;
+};
+template <class T>
+struct shown_as<T, true> {
+    using type = std::conditional_t<plain<T>::is_signed, long long, unsigned long long>;
+};
+template <>
+struct shown_as<wchar_t, false> {
+    using type = char32_t;
+};
+template <>
+struct shown_as<char16_t, false> {
+    using type = char32_t;
+};
+template <class T>
+using shown_as_t = typename shown_as<T>::type;
+
 // A plain value back as the type it had, so it reads exactly as format_value shows that type.
 inline std::string plain_text(plain_kind kind, void const* v)
 {
     switch (kind) {
 #define TAVO_DETAIL_FORMAT(name, type, is_signed)                                                                      \
-    case plain_kind::name: return format_value(*static_cast<type const*>(v));
+    case plain_kind::name: return format_value(static_cast<shown_as_t<type>>(*static_cast<type const*>(v)));
         TAVO_DETAIL_PLAIN_TYPES(TAVO_DETAIL_FORMAT)
 #undef TAVO_DETAIL_FORMAT
     case plain_kind::none: break;
