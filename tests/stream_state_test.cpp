@@ -16,16 +16,9 @@
 #include <tavo/tap_listener.hpp>
 #include <tavo/tavo_runner.hpp>
 
-namespace {
+#include "frozen_clock.hpp"
 
-// Time stands still, so the JUnit document is the same on every run.
-struct frozen_clock {
-    using duration = std::chrono::nanoseconds;
-    using rep = duration::rep;
-    using period = duration::period;
-    using time_point = std::chrono::time_point<frozen_clock>;
-    static time_point now() { return {}; }
-};
+namespace {
 
 // Groups digits in threes, as many national locales do, without needing one installed.
 struct grouping : std::numpunct<char> {

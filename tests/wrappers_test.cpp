@@ -22,16 +22,9 @@
 #include <tavo/tavo_crash_guard.hpp>
 #include <tavo/tavo_runner.hpp>
 
-namespace {
+#include "frozen_clock.hpp"
 
-// Times that never move, so two runs of a timing report compare equal.
-struct frozen_clock {
-    using duration = std::chrono::nanoseconds;
-    using rep = duration::rep;
-    using period = duration::period;
-    using time_point = std::chrono::time_point<frozen_clock>;
-    static time_point now() { return {}; }
-};
+namespace {
 
 // Points std::cout at a buffer while a listener is made and runs, for those that write there.
 class output {
