@@ -152,10 +152,6 @@ TAVO_COLD inline void plain_failed(char const* text, char const* file, int line,
     report(fatal, reason(text, plain_text(lk, l), " vs ", plain_text(rk, r)), file, line);
 }
 
-// Formats the comparisons of plain values in the whole program, from start-up on. The runner
-// reads it, which guarantees it is set before the first test runs.
-inline bool const plain_failures_formatted = (on_compare_failed = &plain_failed, true);
-
 // Numbers, characters, bools and enumerations are compared by tavo_compare.hpp, which the lightest
 // sources use too; these take every other operand. Whatever a site costs to compile decides how
 // fast a large test source builds, so a site calls a function by its name, with no template

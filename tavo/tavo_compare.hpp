@@ -75,8 +75,8 @@ using if_plain = typename enable_if<are_plain<L, R>>::type;
 template <class L, class R>
 using unless_plain = typename enable_if<!are_plain<L, R>>::type;
 
-// Set where failures are formatted (tavo_checks.hpp, which the runner includes): records the
-// failure of `text` with both values, and throws it when the check is fatal.
+// Set by the runner, with the formatting of tavo_checks.hpp: records the failure of `text` with
+// both values, and throws it when the check is fatal.
 using compare_failure_handler = void (*)(char const* text, char const* file, int line, bool fatal, plain_kind lk,
                                          void const* l, plain_kind rk, void const* r);
 inline compare_failure_handler on_compare_failed = nullptr;
@@ -86,9 +86,13 @@ TAVO_COLD void plain_compare_failed(char const* text, char const* file, int line
 {
     auto const lv = static_cast<typename plain<L>::type>(l);
     auto const rv = static_cast<typename plain<R>::type>(r);
-    if (on_compare_failed == nullptr)
-        check_failed(text, file, line); // a check ran in a program with no runner
-    on_compare_failed(text, file, line, fatal, plain<L>::kind, &lv, plain<R>::kind, &rv);
+    if (on_compare_failed != nullptr)
+        return on_compare_failed(text, file, line, fatal, plain<L>::kind, &lv, plain<R>::kind, &rv);
+    // A program with no runner has nothing to format the values with: the check's text alone, as
+    // TAVO_CHECK and TAVO_EXPECT report it, where the failure record is known at all.
+    if (!fatal && on_soft_check_failed != nullptr)
+        return on_soft_check_failed(text, file, line);
+    check_failed(text, file, line);
 }
 
 // Two integers of different signedness compare by their values, so -1 is less than 0u: both are

@@ -340,6 +340,7 @@ template <class Check>
 void with_no_runner(Check check) noexcept // NOLINT(bugprone-exception-escape): ending there is the point
 {
     tavo::detail::on_check_failed = nullptr;
+    tavo::detail::on_soft_check_failed = nullptr;
     tavo::detail::on_compare_failed = nullptr;
     check();
 }
@@ -351,7 +352,31 @@ TEST(ValueChecksDeathTest, WithNoRunnerAFailedCheckEndsTheProgram)
     EXPECT_DEATH(with_no_runner([] { TAVO_EXPECT_LESS(fifteen, 15); }), "check_failed_with_no_runner");
     with_no_runner([] { TAVO_CHECK_EQUAL(fifteen, 15); }); // a passing check needs nobody
     tavo::detail::on_check_failed = &tavo::detail::throw_failed_check;
+    tavo::detail::on_soft_check_failed = &tavo::detail::record_failed_check;
     tavo::detail::on_compare_failed = &tavo::detail::plain_failed;
+}
+
+// With the failure record but without the runner's formatting (a program of its own that
+// includes tavo_base.hpp), plain comparisons fail as TAVO_CHECK and TAVO_EXPECT do: the check's
+// text, fatal or soft as the check says.
+TEST(ValueChecks, WithoutTheRunnersFormattingAFailureIsItsText)
+{
+    tavo::detail::on_compare_failed = nullptr;
+    tavo::detail::failed_checks::clear();
+    bool threw = false;
+    try {
+        TAVO_CHECK_EQUAL(fifteen, 16);
+    } catch (tavo::test_failure const& f) {
+        threw = true;
+        EXPECT_EQ(f.reason, "TAVO_CHECK_EQUAL(fifteen, 16)");
+    }
+    TAVO_EXPECT_LESS(fifteen, 15); // recorded, and the test goes on
+    tavo::detail::on_compare_failed = &tavo::detail::plain_failed;
+    EXPECT_TRUE(threw);
+    tavo::detail::failed_checks::snapshot recorded;
+    tavo::detail::failed_checks::take(recorded);
+    ASSERT_EQ(recorded.count, 2U);
+    EXPECT_EQ(recorded.kept[1].reason, "TAVO_EXPECT_LESS(fifteen, 15)");
 }
 
 } // namespace

@@ -22,6 +22,8 @@ namespace tavo::detail {
 // one inline variable, the same in every source.
 using check_failure_handler = void (*)(char const* text, char const* file, int line);
 inline check_failure_handler on_check_failed = nullptr;
+// The same for a soft check: records the failure, and the test goes on.
+inline check_failure_handler on_soft_check_failed = nullptr;
 
 // Thrown, and never caught, when a check fails in a program with no runner: it ends the program
 // as std::terminate does, and names the reason.
