@@ -135,10 +135,12 @@ using shown_as_t = typename shown_as<T>::type;
 inline std::string plain_text(plain_kind kind, void const* v)
 {
     switch (kind) {
+// NOLINTBEGIN(bugprone-macro-parentheses): a type, which parentheses would not allow
 #define TAVO_DETAIL_FORMAT(name, type, is_signed)                                                                      \
     case plain_kind::name: return format_value(static_cast<shown_as_t<type>>(*static_cast<type const*>(v)));
         TAVO_DETAIL_PLAIN_TYPES(TAVO_DETAIL_FORMAT)
 #undef TAVO_DETAIL_FORMAT
+        // NOLINTEND(bugprone-macro-parentheses)
     case plain_kind::none: break;
     }
     return "{?}";
