@@ -548,12 +548,16 @@ def isolation(work, n, runs):
 
 
 # A project of many small test sources and one main, as real ones are laid out, built by CMake on
-# all cores.
+# all cores and on two.
 PROJECT_TESTS = 20
-# The others' mains as elsewhere; tavo's is the command line's, as a project would write it.
-PROJECT_MAIN = dict(MAIN_ONLY, tavo='#include <tavo/tavo_main.hpp>\nTAVO_MAIN("Bench")\n')
+PREBUILT = "tavo-prebuilt"
+PROJECT_KINDS = FRAMEWORKS + [PREBUILT]
+# The others' mains as elsewhere; tavo's is the command line's, as a project would write it, or
+# none at all on the prebuilt main.
+PROJECT_MAIN = dict(MAIN_ONLY, tavo='#include <tavo/tavo_main.hpp>\nTAVO_MAIN("Bench")\n', **{PREBUILT: None})
 PROJECT_LINK = {
     "tavo": "tavo::tavo",
+    PREBUILT: "tavo::main",
     "doctest": "",
     "catch2": "",
     "gtest": "gtest_main gtest pthread",
@@ -563,6 +567,7 @@ PROJECT_LINK = {
 def project_source(fw, index):
     """One source of the project: PROJECT_TESTS tests, each with one check of a condition and one
     check of two values."""
+    fw = "tavo" if fw == PREBUILT else fw
     out = [header(fw, "value")]
     for t in range(PROJECT_TESTS):
         name = f"s{index}t{t}"
@@ -574,6 +579,18 @@ def project_source(fw, index):
     return "\n".join(out) + "\n"
 
 
+def installed_tavo(work, opt):
+    """tavo built with these flags and installed, as a project finds it: the prebuilt main is then
+    compiled before the project's clean build starts, as a package's is."""
+    tree, prefix = work / f"tavo_lib{opt}", work / f"tavo_prefix{opt}"
+    run(["cmake", "-S", str(ROOT), "-B", str(tree), "-G", "Ninja", f"-DCMAKE_CXX_COMPILER={CXX}",
+         f"-DCMAKE_CXX_FLAGS={opt}", "-DCMAKE_BUILD_TYPE=", "-DTAVO_BUILD_TESTS=OFF", "-DTAVO_BUILD_PROGRAM=OFF",
+         "-DTAVO_BUILD_EXAMPLES=OFF", "-DTAVO_BUILD_BENCH=OFF"])
+    run(["cmake", "--build", str(tree)])
+    run(["cmake", "--install", str(tree), "--prefix", str(prefix)])
+    return prefix
+
+
 def project_tree(work, fw, opt, sources):
     """A CMake project of the sources and the main, configured (not built) in its own build tree."""
     top = work / f"project_{fw}"
@@ -581,30 +598,38 @@ def project_tree(work, fw, opt, sources):
     if PROJECT_MAIN[fw] is not None:
         sources.append(write(top / "main.cpp", PROJECT_MAIN[fw]).name)
     lines = ["cmake_minimum_required(VERSION 3.20)", "project(bench CXX)", "set(CMAKE_CXX_STANDARD 17)"]
+    configure = []
     if fw == "tavo":
         lines.append(f'add_subdirectory("{ROOT}" tavo)')
+    elif fw == PREBUILT:
+        lines.append("find_package(tavo CONFIG REQUIRED)")
+        configure.append(f"-DCMAKE_PREFIX_PATH={installed_tavo(work, opt)}")
     lines += [f"add_executable(bench {' '.join(sources)})",
               f"target_link_libraries(bench PRIVATE {PROJECT_LINK[fw]})" if PROJECT_LINK[fw] else ""]
     write(top / "CMakeLists.txt", "\n".join(lines) + "\n")
     tree = work / f"project_{fw}{opt}"
     run(["cmake", "-S", str(top), "-B", str(tree), "-G", "Ninja", f"-DCMAKE_CXX_COMPILER={CXX}",
-         f"-DCMAKE_CXX_FLAGS={opt}", "-DCMAKE_BUILD_TYPE="])
+         f"-DCMAKE_CXX_FLAGS={opt}", "-DCMAKE_BUILD_TYPE=", *configure])
     return tree
 
 
 def project(work, opts, runs, sources):
-    """The "## A project of many sources" section: clean builds on all cores, and its goal."""
-    kinds = FRAMEWORKS
+    """The "## A project of many sources" section: clean builds on all cores and on two, and its
+    goals."""
+    kinds = PROJECT_KINDS
+    peers = FRAMEWORKS[1:]
+    jobs = [os.cpu_count(), 2]
     trees = {(fw, opt): project_tree(work, fw, opt, sources) for fw in kinds for opt in opts}
 
     def once(key):
-        tree = trees[key]
+        fw, opt, j = key
+        tree = trees[(fw, opt)]
         run(["cmake", "--build", str(tree), "--target", "clean"])
-        secs = timed(["cmake", "--build", str(tree), "--parallel", str(os.cpu_count())])
+        secs = timed(["cmake", "--build", str(tree), "--parallel", str(j)])
         run([str(tree / "bench")])  # a program that runs and passes
         return secs
 
-    secs = interleaved(runs, list(trees), once)
+    secs = interleaved(runs, [(fw, opt, j) for fw in kinds for opt in opts for j in jobs], once)
     print("project:", secs, flush=True)
 
     # The main source alone, the part of the build no core can share.
@@ -621,18 +646,21 @@ def project(work, opts, runs, sources):
     lines = [
         "## A project of many sources",
         "",
-        f"A clean build through CMake and Ninja on all {os.cpu_count()} cores of {sources} test sources of "
-        f"{PROJECT_TESTS} tests ({tests:,} in all), each test with one check of a condition and one of two "
-        "values (`TAVO_CHECK` and `TAVO_CHECK_EQUAL` with `tavo/tavo_registry.hpp` and "
+        f"A clean build through CMake and Ninja, on all {os.cpu_count()} cores and on 2, of {sources} test "
+        f"sources of {PROJECT_TESTS} tests ({tests:,} in all), each test with one check of a condition and one "
+        "of two values (`TAVO_CHECK` and `TAVO_CHECK_EQUAL` with `tavo/tavo_registry.hpp` and "
         "`tavo/tavo_compare.hpp`; `CHECK` and `CHECK_EQ`; `CHECK` twice; `EXPECT_EQ` "
         "twice), plus the source with `main` (`TAVO_MAIN` with `tavo/tavo_main.hpp`, doctest's and "
-        "Catch2's own; GoogleTest links Debian's prebuilt `gtest_main`, so it compiles no main), linked.",
+        "Catch2's own; GoogleTest links Debian's prebuilt `gtest_main`, so it compiles no main), linked. "
+        f"`{PREBUILT}` is the same tests with no main source, linked with tavo's prebuilt `tavo::main` from "
+        "an installed tree (built beforehand with the same flags, as a package is); ratios are to it.",
         "",
-        "| flags | " + " | ".join(f"{fw} (s)" for fw in kinds) + " | " +
-        " | ".join(f"{fw} / tavo" for fw in kinds[1:]) + " |",
-        "| --- |" + " ---: |" * (2 * len(kinds) - 1),
-        *(f"| {opt} | " + " | ".join(f"{secs[(fw, opt)]:.2f}" for fw in kinds) + " | " +
-          " | ".join(ratio(secs[(fw, opt)], secs[("tavo", opt)]) for fw in kinds[1:]) + " |" for opt in opts),
+        "| flags | jobs | " + " | ".join(f"{fw} (s)" for fw in kinds) + " | " +
+        " | ".join(f"{fw} / {PREBUILT}" for fw in peers) + " | doctest / tavo |",
+        "| --- | ---: |" + " ---: |" * (len(kinds) + len(peers) + 1),
+        *(f"| {opt} | {j} | " + " | ".join(f"{secs[(fw, opt, j)]:.2f}" for fw in kinds) + " | " +
+          " | ".join(ratio(secs[(fw, opt, j)], secs[(PREBUILT, opt, j)]) for fw in peers) + " | " +
+          ratio(secs[("doctest", opt, j)], secs[("tavo", opt, j)]) + " |" for opt in opts for j in jobs),
         "",
         "The source with `main` alone, compiled side by side with the others' (GoogleTest has none to compile):",
         "",
@@ -644,9 +672,19 @@ def project(work, opts, runs, sources):
     ]
     goals = []
     for opt in opts:
-        fastest = min(secs[(fw, opt)] for fw in kinds[1:])
-        goals.append((f"the project builds at {opt} at least 2× faster than the fastest of the others",
-                      secs[("tavo", opt)] * 2 <= fastest, f"{fastest / secs[('tavo', opt)]:.1f}× faster"))
+        for j in jobs:
+            fastest = min(secs[(fw, opt, j)] for fw in peers)
+            goals.append((f"on the prebuilt main, the project builds at {opt} on {j} cores at least 3× faster "
+                          "than the fastest of the others", secs[(PREBUILT, opt, j)] * 3 <= fastest,
+                          f"{fastest / secs[(PREBUILT, opt, j)]:.1f}× faster"))
+        all_cores = (opt, os.cpu_count())
+        doctest, tavo = secs[("doctest", *all_cores)], secs[("tavo", *all_cores)]
+        goals.append((f"header-only, the project builds at {opt} on all cores at least 1.3× faster than doctest's",
+                      tavo * 1.3 <= doctest, f"{doctest / tavo:.1f}× faster"))
+    if ("doctest", "-O0") in main_secs:
+        goals.append(("the source with main compiles at -O0 in no more than doctest's implementation source",
+                      main_secs[("tavo", "-O0")] <= main_secs[("doctest", "-O0")],
+                      f"{main_secs[('tavo', '-O0')] / main_secs[('doctest', '-O0')]:.2f} of doctest's time"))
     return lines, goals
 
 

@@ -2,7 +2,6 @@
 #ifndef TAVO_TAVO_CRASH_GUARD_HPP
 #define TAVO_TAVO_CRASH_GUARD_HPP
 
-#include <cmath>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
@@ -101,8 +100,13 @@ public:
     {
         state& s = the();
         s.pid = ::getpid();
-        if (timeout_seconds > 0) {
-            long long const us = std::llround(timeout_seconds * 1e6);
+        // As for an isolated test, a billion seconds and more is no limit at all.
+        if (timeout_seconds > 0 && timeout_seconds < 1e9) {
+            // To the nearest microsecond, without <cmath> for it.
+            double const exact = timeout_seconds * 1e6;
+            auto us = static_cast<long long>(exact);
+            if (exact - static_cast<double>(us) >= 0.5 || us == 0)
+                ++us; // a timeout too short to arm is the shortest there is, not none
             s.timeout.it_value.tv_sec = static_cast<time_t>(us / 1000000);
             s.timeout.it_value.tv_usec = static_cast<suseconds_t>(us % 1000000);
             s.timeout_reason = detail::timed_out_after(shown);

@@ -15,6 +15,19 @@
 namespace tavo {
 namespace detail {
 
+// The program's file name without its folder, the prebuilt main's suite name unless its build
+// gave one; "Tests" when the system gives no name.
+inline char const* program_name(int argc, char** argv)
+{
+    if (argc < 1 || argv[0] == nullptr || *argv[0] == '\0')
+        return "Tests";
+    char const* name = argv[0];
+    for (char const* p = argv[0]; *p != '\0'; ++p)
+        if (*p == '/' && p[1] != '\0')
+            name = p + 1;
+    return name;
+}
+
 inline int run_main(int argc, char** argv, suite const& s, char const* name)
 {
     test_environment const environment;

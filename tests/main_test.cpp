@@ -369,6 +369,14 @@ TEST(Main, ShuffleReplaysFromItsSeed)
         EXPECT_EQ(round, plain);
     }
     EXPECT_GT(orders.size(), 1u);
+
+    // The draws are SplitMix64's own reference sequence, so a seed replays the same order whatever
+    // the compiler and library.
+    tavo::detail::shuffle_draw zero(0), other(1234567);
+    EXPECT_EQ(zero(), 0xe220a8397b1dcdafULL);
+    EXPECT_EQ(zero(), 0x6e789e6aa1b965f4ULL);
+    EXPECT_EQ(zero(), 0x06c45d188009454fULL);
+    EXPECT_EQ(other(), 6457827717110365317ULL);
 }
 
 std::string slurp(std::string const& path)

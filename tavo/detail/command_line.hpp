@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cfloat>
 #include <clocale>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -38,7 +38,7 @@ inline bool read_seconds(std::string text, double& s)
         text[point] = *std::localeconv()->decimal_point;
     char* end = nullptr;
     s = std::strtod(text.c_str(), &end);
-    return *end == '\0' && s > 0 && std::isfinite(s);
+    return *end == '\0' && s > 0 && s <= DBL_MAX; // digits make no NaN; too many make infinity
 }
 
 struct option {

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -260,8 +259,24 @@ public:
     }
 };
 
-// Where each selected test runs: its shard, then the order. A shuffle draws from a generator the
-// standard defines exactly, so a seed replays the same order with any compiler and library.
+// The shuffle's numbers: SplitMix64, a fixed algorithm of a few lines, so a seed replays the same
+// order with any compiler and library, and no source pays for <random>.
+class shuffle_draw {
+    std::uint64_t state;
+
+public:
+    explicit shuffle_draw(std::uint64_t seed) : state(seed) {}
+    static constexpr std::uint64_t max() { return ~std::uint64_t(0); }
+    std::uint64_t operator()()
+    {
+        std::uint64_t z = state += 0x9e3779b97f4a7c15ULL;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+};
+
+// Where each selected test runs: its shard, then the order.
 struct run_order {
     std::size_t shard_index = 0, shard_count = 1;
     std::size_t repeat = 1;
@@ -273,7 +288,7 @@ struct run_order {
         std::vector<std::size_t> mine;
         for (std::size_t k = shard_index; k < chosen.size(); k += shard_count)
             mine.push_back(chosen[k]);
-        std::mt19937_64 draw(seed);
+        shuffle_draw draw(seed);
         std::vector<std::size_t> run;
         run.reserve(mine.size() * repeat);
         for (std::size_t round = 0; round < repeat; ++round) {

@@ -3,13 +3,16 @@
 #ifndef TAVO_DETAIL_SESSION_HPP
 #define TAVO_DETAIL_SESSION_HPP
 
+#include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "../tavo_crash_guard.hpp"
 #include "../tavo_format.hpp"
@@ -40,6 +43,14 @@ struct session_policy {
     }
     bool stops_at_failure() const { return fail_fast; }
 };
+
+// A seed for a shuffle that was given none: different from run to run and process to process.
+inline std::uint64_t fresh_seed()
+{
+    auto const now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    auto const wall = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    return shuffle_draw(now ^ (wall << 17) ^ (static_cast<std::uint64_t>(::getpid()) << 40))();
+}
 
 inline int usage_error(std::string const& message)
 {
@@ -151,7 +162,7 @@ public:
             return 2;
         }
         if (options.order.shuffle && !options.seeded)
-            options.order.seed = std::random_device()();
+            options.order.seed = fresh_seed();
         std::vector<std::size_t> const order = options.order.apply(chosen);
         if (options.order.shuffle)
             std::cerr << "tavo: shuffled with --seed " << options.order.seed << '\n';

@@ -72,11 +72,18 @@ bazel test "${opts[@]}" --test_filter="$only" "$target"
 printf '%s\n' "$only" >"$work/only"
 check_shards "$work/only"
 
+# Tests alone on the prebuilt main, its report named after the program.
+echo "== bazel test @tavo//examples/bazel:prebuilt"
+bazel test "${opts[@]}" @tavo//examples/bazel:prebuilt
+report=$(bazel info bazel-testlogs)/external/tavo/examples/bazel/prebuilt/test.xml
+grep -q '<testsuite name="prebuilt" tests="2" failures="0" errors="0"' "$report" || fail "the prebuilt main's report: $(cat "$report")"
+echo "ok: both tests of the prebuilt main passed"
+
 # The same example from tavo's own workspace, where <tavo/...> must resolve too; the stand-ins are
 # given on the command line there, so the root WORKSPACE stays free of them.
 echo "== bazel test //examples/bazel:example in tavo's own workspace"
 stubs=$here/stubs
-own_bazel test "${opts[@]}" //examples/bazel:example \
+own_bazel test "${opts[@]}" //examples/bazel:example //examples/bazel:prebuilt \
   --override_repository=rules_cc="$stubs/rules_cc" --override_repository=rules_java="$stubs/rules_java" \
   --override_repository=remote_coverage_tools="$stubs/remote_coverage_tools" \
   --override_repository=platforms=/usr/share/bazel/tools/platforms

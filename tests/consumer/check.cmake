@@ -30,6 +30,19 @@ if(MODE STREQUAL "pkg-config")
   if(at EQUAL -1)
     message(FATAL_ERROR "the program built with pkg-config's flags did not finish its report:\n${report}")
   endif()
+  # The prebuilt main, through its own package.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${WORK_DIR}/prefix/share/pkgconfig
+                          pkg-config --cflags --libs tavo-main
+                  OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status STREQUAL "0")
+    message(FATAL_ERROR "pkg-config found no tavo-main")
+  endif()
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  run(${CXX} -std=c++17 ${here}/prebuilt.cpp ${flags} -o ${WORK_DIR}/prebuilt)
+  execute_process(COMMAND ${WORK_DIR}/prebuilt --reporter plain OUTPUT_VARIABLE report RESULT_VARIABLE status)
+  if(NOT status STREQUAL "0" OR NOT report STREQUAL "\n2 passed, 0 failed, 0 errors\n")
+    message(FATAL_ERROR "the program on the prebuilt main from pkg-config did not pass (${status}):\n${report}")
+  endif()
   return()
 endif()
 
@@ -57,4 +70,29 @@ execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/build -L "
 string(FIND "${out}" "100% tests passed, 0 tests failed out of 3\n" at)
 if(NOT status STREQUAL "0" OR at EQUAL -1)
   message(FATAL_ERROR "the three discovered tests did not pass under CTest:\n${out}")
+endif()
+
+# The prebuilt main: its tests one by one and the whole program under CTest, the suite named after
+# the program, and a program that defines main as well does not link.
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/build -L "^prebuilt$" --no-tests=error
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(FIND "${out}" "100% tests passed, 0 tests failed out of 2\n" at)
+if(NOT status STREQUAL "0" OR at EQUAL -1)
+  message(FATAL_ERROR "the two tests on the prebuilt main did not pass under CTest:\n${out}")
+endif()
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/build -R "^prebuilt$" --no-tests=error
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status STREQUAL "0")
+  message(FATAL_ERROR "the program on the prebuilt main failed under CTest:\n${out}")
+endif()
+execute_process(COMMAND ${WORK_DIR}/build/prebuilt OUTPUT_VARIABLE report)
+string(FIND "${report}" "\n#beginning prebuilt 2\n" at)
+if(NOT at EQUAL 0)
+  message(FATAL_ERROR "the prebuilt main did not name the suite after the program:\n${report}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${WORK_DIR}/build --target two_mains
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+string(FIND "${out}" "multiple definition of `main'" at)
+if(status STREQUAL "0" OR at EQUAL -1)
+  message(FATAL_ERROR "a program with a main of its own linked the prebuilt main (${status}):\n${out}")
 endif()
