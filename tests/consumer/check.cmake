@@ -1,7 +1,7 @@
 # Script mode: builds the consumer project against tavo in one of three ways and checks what its
 # tests report.
 #   -DMODE=package|subdirectory|pkg-config -DTAVO_SOURCE_DIR=... -DTAVO_BINARY_DIR=...
-#   -DWORK_DIR=... -DCXX=... -DGENERATOR=...
+#   -DWORK_DIR=... -DCXX=... -DGENERATOR=... [-DCXX_FLAGS=...]
 set(here ${CMAKE_CURRENT_LIST_DIR})
 file(REMOVE_RECURSE ${WORK_DIR})
 
@@ -24,7 +24,8 @@ if(MODE STREQUAL "pkg-config")
     message(FATAL_ERROR "pkg-config found no tavo")
   endif()
   separate_arguments(cflags UNIX_COMMAND "${cflags}")
-  run(${CXX} -std=c++17 ${cflags} ${here}/suite.cpp -DOUTCOME_passing -o ${WORK_DIR}/passing)
+  separate_arguments(own_flags UNIX_COMMAND "${CXX_FLAGS}")
+  run(${CXX} -std=c++17 ${own_flags} ${cflags} ${here}/suite.cpp -DOUTCOME_passing -o ${WORK_DIR}/passing)
   execute_process(COMMAND ${WORK_DIR}/passing OUTPUT_VARIABLE report)
   string(FIND "${report}" "\n#ending Consumer Suite\n" at)
   if(at EQUAL -1)
@@ -38,7 +39,7 @@ if(MODE STREQUAL "pkg-config")
     message(FATAL_ERROR "pkg-config found no tavo-main")
   endif()
   separate_arguments(flags UNIX_COMMAND "${flags}")
-  run(${CXX} -std=c++17 ${here}/prebuilt.cpp ${flags} -o ${WORK_DIR}/prebuilt)
+  run(${CXX} -std=c++17 ${own_flags} ${here}/prebuilt.cpp ${flags} -o ${WORK_DIR}/prebuilt)
   execute_process(COMMAND ${WORK_DIR}/prebuilt --reporter plain OUTPUT_VARIABLE report RESULT_VARIABLE status)
   if(NOT status STREQUAL "0" OR NOT report STREQUAL "\n2 passed, 0 failed, 0 errors\n")
     message(FATAL_ERROR "the program on the prebuilt main from pkg-config did not pass (${status}):\n${report}")
@@ -46,7 +47,8 @@ if(MODE STREQUAL "pkg-config")
   return()
 endif()
 
-set(configure ${CMAKE_COMMAND} -S ${here} -B ${WORK_DIR}/build -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX})
+set(configure ${CMAKE_COMMAND} -S ${here} -B ${WORK_DIR}/build -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
+              "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
 if(MODE STREQUAL "package")
   list(APPEND configure -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 else()
