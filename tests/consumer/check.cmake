@@ -67,21 +67,21 @@ foreach(outcome passing failing erroring unfinished)
   endif()
 endforeach()
 
-execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/build -L "^discovered$" --no-tests=error
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-string(FIND "${out}" "100% tests passed, 0 tests failed out of 3\n" at)
-if(NOT status STREQUAL "0" OR at EQUAL -1)
-  message(FATAL_ERROR "the three discovered tests did not pass under CTest:\n${out}")
-endif()
+# Every test of a label passes under CTest, and there are `count` of them.
+function(expect_label_passes label count what)
+  execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/build -L "^${label}$" --no-tests=error
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(FIND "${out}" "100% tests passed, 0 tests failed out of ${count}\n" at)
+  if(NOT status STREQUAL "0" OR at EQUAL -1)
+    message(FATAL_ERROR "${what} did not pass under CTest:\n${out}")
+  endif()
+endfunction()
+
+expect_label_passes(discovered 3 "the three discovered tests")
 
 # The prebuilt main: its tests one by one and the whole program under CTest, the suite named after
 # the program, and a program that defines main as well does not link.
-execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/build -L "^prebuilt$" --no-tests=error
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-string(FIND "${out}" "100% tests passed, 0 tests failed out of 2\n" at)
-if(NOT status STREQUAL "0" OR at EQUAL -1)
-  message(FATAL_ERROR "the two tests on the prebuilt main did not pass under CTest:\n${out}")
-endif()
+expect_label_passes(prebuilt 2 "the two tests on the prebuilt main")
 execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${WORK_DIR}/build -R "^prebuilt$" --no-tests=error
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT status STREQUAL "0")
