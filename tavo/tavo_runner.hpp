@@ -75,16 +75,11 @@ private:
     bool runit(test const& t)
     {
         detail::checks_installed();
-        detail::test_outcome o;
-        try {
+        return detail::report_outcome(*this, t, detail::outcome_of([this, &t] {
             detail::failed_checks::clear();
             this->start(t);
             t();
-            o = detail::returned();
-        } catch (...) {
-            o = detail::thrown();
-        }
-        return detail::report_outcome(*this, t, o);
+        }));
     }
 };
 

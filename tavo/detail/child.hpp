@@ -118,14 +118,7 @@ inline std::string ending(int status)
     checks_installed();
     std::string message;
     try {
-        test_outcome o;
-        try {
-            t();
-            o = returned();
-        } catch (...) {
-            o = thrown();
-        }
-        message = encoded(o);
+        message = encoded(outcome_of(t));
     } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the exit status tells it
     }
     flush_standard_streams();

@@ -91,6 +91,19 @@ inline test_outcome thrown()
     }
 }
 
+// Runs `body` (the test, and in process its start before it) and sorts how it ended: the one
+// sorting of every test, in process and in a child alike.
+template <class Body>
+test_outcome outcome_of(Body&& body)
+{
+    try {
+        body();
+        return returned();
+    } catch (...) {
+        return thrown();
+    }
+}
+
 // Hands the outcome to the listener operation it names; true for a success. A `success` that
 // throws is sorted like a throw of the test, since reporting the pass is part of running it;
 // what `failure` or `error` throw leaves the caller.
@@ -106,14 +119,12 @@ bool report_outcome(Listener& l, test const& t, test_outcome const& o)
         l.error(t, text);
         return false;
     }
-    test_outcome instead;
     try {
         l.success(t, text);
         return true;
     } catch (...) {
-        instead = thrown();
+        return report_outcome(l, t, thrown());
     }
-    return report_outcome(l, t, instead);
 }
 
 } // namespace tavo::detail
