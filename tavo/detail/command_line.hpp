@@ -74,11 +74,12 @@ inline option const* options_table(std::size_t& count)
         {"--reporter", "KIND[:FILE]", "report as {reporters}, to FILE instead of standard output (repeatable)",
          [](o_t& o, v_t v) {
              std::string::size_type const colon = v.find(':');
-             reporter_choice r{v.substr(0, colon), colon == std::string::npos ? "" : v.substr(colon + 1)};
-             if (find_reporter(r.kind) == nullptr)
-                 return "unknown reporter '" + r.kind + "' (" + reporter_names() + ")";
+             std::string const kind = v.substr(0, colon);
+             reporter_choice r{find_reporter(kind), colon == std::string::npos ? "" : v.substr(colon + 1)};
+             if (r.kind == nullptr)
+                 return "unknown reporter '" + kind + "' (" + reporter_names() + ")";
              if (colon != std::string::npos && r.file.empty())
-                 return "reporter " + r.kind + ": no file name after ':'";
+                 return "reporter " + kind + ": no file name after ':'";
              o.reporters.push_back(r);
              return std::string();
          }},

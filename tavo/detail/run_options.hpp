@@ -10,9 +10,11 @@
 
 namespace tavo::detail {
 
+struct reporter_kind; // an entry of the reporter catalog (catalog.hpp)
+
 struct reporter_choice {
-    std::string kind;
-    std::string file; // empty: standard output
+    reporter_kind const* kind; // never null: the command line takes only kinds the catalog has
+    std::string file;          // empty: standard output
 };
 
 struct run_options {

@@ -92,12 +92,11 @@ class session {
     std::string make_reporters()
     {
         if (options.reporters.empty())
-            options.reporters.push_back({reporter_catalog[0].name, ""});
+            options.reporters.push_back({&reporter_catalog[0], ""});
         bool wanted = false, console = false;
         for (reporter_choice const& r : options.reporters) {
-            bool const captures = find_reporter(r.kind)->wants_capture;
-            wanted = wanted || captures;
-            console = console || (!captures && r.file.empty());
+            wanted = wanted || r.kind->wants_capture;
+            console = console || (!r.kind->wants_capture && r.file.empty());
         }
         if (wanted)
             capture = std::make_unique<output_capture>(console);
@@ -106,12 +105,12 @@ class session {
             if (!r.file.empty()) {
                 auto buffer = std::make_unique<fd_buffer>(r.file.c_str());
                 if (!buffer->is_open())
-                    return "cannot write the " + r.kind + " report to '" + r.file + "'";
+                    return std::string("cannot write the ") + r.kind->name + " report to '" + r.file + "'";
                 auto stream = std::make_unique<std::ostream>(buffer.get());
                 file = stream.get();
                 files.push_back({std::move(buffer), std::move(stream)});
             }
-            reporters.push_back(find_reporter(r.kind)->make(file, options, capture.get()));
+            reporters.push_back(r.kind->make(file, options, capture.get()));
         }
         return {};
     }

@@ -76,12 +76,12 @@ public:
             if (k.is_junit_xml)
                 junit = &k;
         for (reporter_choice const& r : o.reporters)
-            if (find_reporter(r.kind) == junit)
+            if (r.kind == junit)
                 return {};
         // Beside the report the command line asked for, so the test's log still shows the run.
         if (o.reporters.empty())
-            o.reporters.push_back({reporter_catalog[0].name, ""});
-        o.reporters.push_back({junit->name, xml});
+            o.reporters.push_back({&reporter_catalog[0], ""});
+        o.reporters.push_back({junit, xml});
         return {};
     }
 };
