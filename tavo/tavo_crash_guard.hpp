@@ -100,8 +100,7 @@ public:
     {
         state& s = the();
         s.pid = ::getpid();
-        // As for an isolated test, a billion seconds and more is no limit at all.
-        if (timeout_seconds > 0 && timeout_seconds < 1e9) {
+        if (detail::limits_time(timeout_seconds)) {
             // To the nearest microsecond, without <cmath> for it.
             double const exact = timeout_seconds * 1e6;
             auto us = static_cast<long long>(exact);

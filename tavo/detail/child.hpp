@@ -23,6 +23,7 @@
 #include "outcome.hpp"
 #include "output.hpp"
 #include "signals.hpp"
+#include "text.hpp"
 
 namespace tavo::detail {
 
@@ -185,7 +186,7 @@ inline bool open_pipe(int (&ends)[2])
 inline bool collect(child_process& child, double timeout, std::string& got)
 {
     using clock = std::chrono::steady_clock;
-    bool const limited = timeout > 0 && timeout < 1e9; // longer than that is no limit at all
+    bool const limited = limits_time(timeout);
     clock::time_point const deadline =
         limited ? clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(timeout))
                 : clock::time_point::max();

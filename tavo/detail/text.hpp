@@ -206,6 +206,9 @@ inline std::string seconds_text(long long ms)
     return std::to_string(ms / 1000) + '.' + std::string(3 - frac.size(), '0') + frac;
 }
 
+// Whether a timeout limits anything: above 0, and a billion seconds and more is no limit at all.
+inline bool limits_time(double seconds) { return seconds > 0 && seconds < 1e9; }
+
 // The error of a test that ran out of time, with the timeout as given ("2 s", "0.5 s").
 inline std::string timed_out_after(std::string const& shown) { return "timed out after " + shown; }
 
