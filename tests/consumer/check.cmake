@@ -3,6 +3,8 @@
 #   -DMODE=package|subdirectory|pkg-config -DTAVO_SOURCE_DIR=... -DTAVO_BINARY_DIR=...
 #   -DWORK_DIR=... -DCXX=... -DGENERATOR=... [-DCXX_FLAGS=...]
 set(here ${CMAKE_CURRENT_LIST_DIR})
+# Tests alone, with no main: the program on the prebuilt main.
+set(prebuilt_tests ${TAVO_SOURCE_DIR}/examples/bazel/prebuilt_tests.cpp)
 file(REMOVE_RECURSE ${WORK_DIR})
 
 function(run)
@@ -39,7 +41,7 @@ if(MODE STREQUAL "pkg-config")
     message(FATAL_ERROR "pkg-config found no tavo-main")
   endif()
   separate_arguments(flags UNIX_COMMAND "${flags}")
-  run(${CXX} -std=c++17 ${own_flags} ${here}/prebuilt.cpp ${flags} -o ${WORK_DIR}/prebuilt)
+  run(${CXX} -std=c++17 ${own_flags} ${prebuilt_tests} ${flags} -o ${WORK_DIR}/prebuilt)
   execute_process(COMMAND ${WORK_DIR}/prebuilt --reporter plain OUTPUT_VARIABLE report RESULT_VARIABLE status)
   if(NOT status STREQUAL "0" OR NOT report STREQUAL "\n2 passed, 0 failed, 0 errors\n")
     message(FATAL_ERROR "the program on the prebuilt main from pkg-config did not pass (${status}):\n${report}")
@@ -48,7 +50,7 @@ if(MODE STREQUAL "pkg-config")
 endif()
 
 set(configure ${CMAKE_COMMAND} -S ${here} -B ${WORK_DIR}/build -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX}
-              "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}")
+              "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DPREBUILT_TESTS=${prebuilt_tests})
 if(MODE STREQUAL "package")
   list(APPEND configure -DCMAKE_PREFIX_PATH=${WORK_DIR}/prefix)
 else()
