@@ -28,7 +28,8 @@ class basic_junit_listener {
     detail::output_capture const* capture;
     std::string name;  // the suite's, escaped
     std::string cases; // the finished tests' elements
-    std::size_t tests = 0, failures = 0, errors = 0;
+    std::size_t tests = 0, failures = 0, errors = 0, skips = 0;
+    unsigned long long checks_before = 0; // the program's count of checks run, at `begin`
     std::vector<std::size_t> unrun; // where each test's "not run" element starts in not_run
     std::string not_run;
     typename Clock::time_point suite_start{};
@@ -52,10 +53,12 @@ class basic_junit_listener {
         std::string const counts = " tests=\"" + std::to_string(n) + "\" failures=\"" + std::to_string(f) +
                                    "\" errors=\"" + std::to_string(e) + "\"";
         std::string const time = " time=\"" + seconds(Clock::now() - suite_start) + "\"";
-        // Only a testsuite may say how many were skipped.
+        // Only a testsuite may say how many were skipped, or hold the count of checks that ran.
         std::string const not_run_count = skipped == 0 ? "" : " skipped=\"" + std::to_string(skipped) + "\"";
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" + name + "\"" + counts + time +
-               ">\n  <testsuite name=\"" + name + "\"" + counts + not_run_count + time + ">\n";
+               ">\n  <testsuite name=\"" + name + "\"" + counts + not_run_count + time +
+               ">\n    <properties>\n      <property name=\"assertions\" value=\"" +
+               std::to_string(detail::checks_so_far() - checks_before) + "\"/>\n    </properties>\n";
     }
 
     static std::string output_elements(std::string const& text, char const* tag)
@@ -77,7 +80,9 @@ class basic_junit_listener {
             return;
         }
         element += ">\n";
-        if (kind != nullptr)
+        if (kind != nullptr && std::string(kind) == "skipped")
+            element += "      <" + std::string(kind) + " message=\"" + detail::xml_escaped(message) + "\"/>\n";
+        else if (kind != nullptr)
             element += "      <" + std::string(kind) + " message=\"" + detail::xml_escaped(message) + "\" type=\"" +
                        kind + "\">" + detail::xml_escaped(detail) + "</" + kind + ">\n";
         cases += element + captured + "    </testcase>\n";
@@ -91,7 +96,8 @@ public:
     {
         name = detail::xml_escaped(detail::printable(info));
         cases.clear();
-        tests = failures = errors = 0;
+        tests = failures = errors = skips = 0;
+        checks_before = detail::checks_so_far();
         suite_start = Clock::now();
         unrun.clear();
         not_run.clear();
@@ -115,7 +121,14 @@ public:
         finish(t, "error", text, text);
     }
 
-    void end(suite const&, char const*) { out.write(head(tests, failures, errors, 0) + cases + tail); }
+    void skipped(test const& t, char const* why)
+    {
+        ++skips;
+        std::string const text = detail::printable(why);
+        finish(t, "skipped", text, {});
+    }
+
+    void end(suite const&, char const*) { out.write(head(tests, failures, errors, skips) + cases + tail); }
 
     // For the crash guard: the whole document as it stands, the running test an error and the
     // tests after it skipped. The "not run" elements are composed once, at the first start of a
@@ -134,7 +147,7 @@ public:
         std::size_t const running = tests; // the index of this test in the run
         std::size_t const after = running + 1 < unrun.size() ? unrun[running + 1] : not_run.size();
         std::size_t const skipped = run.size() > running + 1 ? run.size() - running - 1 : 0;
-        words_head = head(running + 1 + skipped, failures, errors + 1, skipped) + cases;
+        words_head = head(running + 1 + skipped, failures, errors + 1, skips + skipped) + cases;
         words_case = open_case(t.name(), Clock::now() - test_start) + ">\n      <error message=\"";
         int const fd = out.fd();
         w.add(fd, words_head);

@@ -30,7 +30,8 @@ public:
 private:
     detail::record_output out;
     options opts;
-    std::size_t passed = 0, failed = 0, errors = 0;
+    std::size_t passed = 0, failed = 0, errors = 0, skips = 0;
+    unsigned long long checks_before = 0; // the program's count of checks run, at `begin`
     std::string words_head, words_tail;
     typename Clock::time_point suite_start{}, test_start{};
 
@@ -44,7 +45,8 @@ private:
     std::string counts(std::size_t errors_counted) const
     {
         return std::to_string(passed) + " passed, " + std::to_string(failed) + " failed, " +
-               std::to_string(errors_counted) + " errors";
+               std::to_string(errors_counted) + " errors, " + std::to_string(skips) + " skipped, " +
+               std::to_string(detail::checks_so_far() - checks_before) + " checks";
     }
 
     // The outcome's line, if any, and the test's time when asked for, in one write.
@@ -61,7 +63,8 @@ public:
 
     void begin(suite const&, char const*)
     {
-        passed = failed = errors = 0;
+        passed = failed = errors = skips = 0;
+        checks_before = detail::checks_so_far();
         suite_start = Clock::now();
     }
 
@@ -71,6 +74,13 @@ public:
     {
         ++passed;
         outcome(t, opts.verbose ? "ok " + name(t) + '\n' : std::string());
+    }
+
+    void skipped(test const& t, char const* why)
+    {
+        ++skips;
+        outcome(t, opts.verbose ? "skip " + name(t) + ": " + detail::one_line(detail::printable(why)) + '\n'
+                                : std::string());
     }
 
     void failure(test const& t, test_failure const& e)

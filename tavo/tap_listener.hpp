@@ -60,6 +60,13 @@ public:
         out.write("\nok " + std::to_string(number) + " - " + detail::tap_name(t.name()) + '\n');
     }
 
+    // TAP's directive: the reason on the same line, after "# SKIP", so it must stay one line.
+    void skipped(test const& t, char const* why)
+    {
+        out.write("\nok " + std::to_string(number) + " - " + detail::tap_name(t.name()) + " # SKIP " +
+                  detail::tap_name(detail::printable(why)) + '\n');
+    }
+
     void failure(test const& t, test_failure const& e) { not_ok(t, "failure", e.reason.c_str(), &e); }
 
     void error(test const& t, char const* what) { not_ok(t, "error", what, nullptr); }

@@ -1,4 +1,4 @@
-// test_failure, the record a failed check carries to the runner, and the check itself.
+// test_failure, the record a failed check carries to the runner, the check itself, and a skip.
 #ifndef TAVO_TAVO_BASE_HPP
 #define TAVO_TAVO_BASE_HPP
 
@@ -6,6 +6,7 @@
 
 #include "detail/check_core.hpp"
 #include "detail/failed_checks.hpp"
+#include "tavo_skip.hpp"
 
 namespace tavo {
 
@@ -28,12 +29,19 @@ public:
 
 namespace detail {
 
+// What TAVO_SKIP throws. Not a std::exception either, for the same reason as a failure.
+struct test_skipped {
+    std::string why;
+};
+
+[[noreturn]] TAVO_COLD inline void throw_skip(char const* why) { throw test_skipped{why != nullptr ? why : ""}; }
+
 // Every failed check that ends its test goes through here. The failure is written down before it
 // is thrown, so code that catches the throw cannot make the test pass.
 [[noreturn]] TAVO_COLD inline void fail(std::string const& reason, char const* file, int line)
 {
     failed_checks::add(reason, file, line);
-    throw test_failure(reason, file, line);
+    throw test_failure(failed_checks::in_section(reason), file, line);
 }
 
 [[noreturn]] TAVO_COLD inline void throw_failed_check(char const* text, char const* file, int line)
@@ -50,7 +58,7 @@ TAVO_COLD inline void record_failed_check(char const* text, char const* file, in
 // the failure record's contract says, runner or not; the runner reads it, which guarantees it is
 // set before the first test runs.
 inline bool const failed_checks_throw =
-    (on_check_failed = &throw_failed_check, on_soft_check_failed = &record_failed_check, true);
+    (on_check_failed = &throw_failed_check, on_soft_check_failed = &record_failed_check, on_skip = &throw_skip, true);
 
 } // namespace detail
 } // namespace tavo

@@ -123,6 +123,7 @@ constexpr int mixed_order(L l, R r)
     template <class L, class R, if_plain<L, R> = 0>                                                                    \
     inline void name(char const* text, char const* file, int line, L l, R r)                                           \
     {                                                                                                                  \
+        TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         bool holds;                                                                                                    \
         if constexpr (mixed_signs<L, R>)                                                                               \
             holds = mixed_order(l, r) op 0;                                                                            \

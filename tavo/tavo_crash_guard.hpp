@@ -196,6 +196,11 @@ public:
         crash_guard::test_ended();
         Listener::error(t, what);
     }
+    void skipped(test const& t, char const* why)
+    {
+        crash_guard::test_ended();
+        detail::report_skipped(static_cast<Listener&>(*this), t, why);
+    }
 };
 
 } // namespace tavo

@@ -60,8 +60,12 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
     std::string got;
     bool const in_time = detail::collect(child, opts.timeout_seconds, got);
     detail::test_outcome o;
-    if (detail::decoded(got, o))
+    unsigned long long checks = 0;
+    if (detail::decoded(got, o, checks)) {
+        // The child's checks count here, where the reports read the count.
+        detail::add_checks(checks);
         return detail::report_outcome(r, t, o);
+    }
     if (!in_time)
         r.error(t, detail::timed_out_after(detail::timeout_text(opts.timeout_seconds)).c_str());
     else if (child.status == -1)

@@ -1,8 +1,11 @@
-// registration: a test defined with TAVO_TEST, kept in a list built during static initialisation.
+// registration: a test defined in place (TAVO_TEST, TAVO_CASE, a fixture's, a type list's), kept in
+// a list built during static initialisation.
 #ifndef TAVO_TAVO_REGISTRY_HPP
 #define TAVO_TAVO_REGISTRY_HPP
 
 #include "detail/check_core.hpp"
+#include "tavo_section.hpp"
+#include "tavo_skip.hpp"
 
 namespace tavo {
 
@@ -59,7 +62,133 @@ public:
     static registration const* first() { return list.head; }
 };
 
+namespace detail {
+
+template <class... Types>
+struct type_list {
+};
+
+// "name<type>" for the type at `index` of a list as the source spells it ("int, std::pair<int,
+// long>"): split at the commas outside brackets, blanks around each type trimmed. Kept for the
+// program's life, as the registration that names it.
+inline char const* typed_name(char const* name, char const* types, unsigned index)
+{
+    char const* from = types;
+    int depth = 0;
+    for (char const* p = types;; ++p) {
+        bool const ends = *p == '\0' || (*p == ',' && depth == 0);
+        if (ends && index == 0) {
+            char const* to = p;
+            while (*from == ' ')
+                ++from;
+            while (to > from && to[-1] == ' ')
+                --to;
+            registration::size_type n = 0;
+            while (name[n] != '\0')
+                ++n;
+            char* const out = new char[n + static_cast<registration::size_type>(to - from) + 3];
+            char* o = out;
+            for (char const* c = name; *c != '\0'; ++c)
+                *o++ = *c;
+            *o++ = '<';
+            for (char const* c = from; c != to; ++c)
+                *o++ = *c;
+            *o++ = '>';
+            *o = '\0';
+            return out;
+        }
+        if (*p == '\0')
+            return name;
+        if (ends) {
+            --index;
+            from = p + 1;
+        }
+        depth += (*p == '<' || *p == '(' || *p == '[' || *p == '{') - (*p == '>' || *p == ')' || *p == ']' || *p == '}');
+    }
+}
+
+// One registration per type of the list, in its order, each running Body<Type>::run. The names
+// are taken in order: the elements of a braced list are initialised from left to right.
+template <template <class> class Body, class List>
+class typed_tests;
+template <template <class> class Body, class... Types>
+class typed_tests<Body, type_list<Types...>> {
+    char const* const name;
+    char const* const types;
+    unsigned next = 0;
+
+    char const* take_name() { return typed_name(name, types, next++); }
+
+public:
+    registration tests[sizeof...(Types)];
+
+    typed_tests(char const* n, char const* t, char const* file, int line)
+        : name(n), types(t), tests{registration(&Body<Types>::run, take_name(), nullptr, file, line)...}
+    {
+    }
+};
+
+// A fixture built for one run of its test and destroyed after it. A failed check in its
+// destructor, when that is declared noexcept(false), fails the test; after the body has thrown it
+// is recorded too, and what the body threw is what ends the test.
+template <class Fixture>
+void run_fixture()
+{
+    Fixture* const f = new Fixture; // what the constructor throws is the test's error
+    try {
+        f->tavo_body();
+    } catch (...) {
+        try {
+            delete f;
+        } catch (...) { // NOLINT(bugprone-empty-catch): its failure is recorded, the body's counts
+        }
+        throw;
+    }
+    delete f;
+}
+
+} // namespace detail
 } // namespace tavo
+
+// A test named by its text alone, with tags after it if any: TAVO_CASE("parses an empty file",
+// "[parser]"). The function has no name to invent and is local to its source, so two sources may
+// hold tests whose texts differ and whose functions would have had the same name.
+#define TAVO_CASE(...) TAVO_CASE_I(TAVO_DETAIL_CAT(tavo_case_, __COUNTER__), __VA_ARGS__, nullptr, )
+#define TAVO_CASE_I(fn, name, tags, ...) TAVO_CASE_AS(fn, name, tags)
+#define TAVO_CASE_AS(fn, name, tags)                                                                                   \
+    static void fn();                                                                                                  \
+    static ::tavo::registration TAVO_DETAIL_CAT(fn, _registration)(&(fn), name, tags, __FILE__, __LINE__);             \
+    static void fn()
+
+// A test whose body is a member of a class derived from `fixture`, built before the body and
+// destroyed after it for each run of the test (each path through its sections):
+// TAVO_TEST_F(database, "inserts a row", "[db]") { ... }
+#define TAVO_TEST_F(fixture, ...)                                                                                      \
+    TAVO_TEST_F_I(TAVO_DETAIL_CAT(tavo_fixture_, __COUNTER__), fixture, __VA_ARGS__, nullptr, )
+#define TAVO_TEST_F_I(id, fixture, name, tags, ...)                                                                    \
+    namespace {                                                                                                        \
+    struct id : fixture {                                                                                              \
+        void tavo_body();                                                                                              \
+    };                                                                                                                 \
+    }                                                                                                                  \
+    TAVO_CASE_AS(TAVO_DETAIL_CAT(id, _run), name, tags) { ::tavo::detail::run_fixture<id>(); }                         \
+    void id::tavo_body()
+
+// One test per type of the list, named "text<type>" as the list spells the type:
+// TAVO_TEST_TEMPLATE("round-trips", T, int, long, std::string) { T value{}; ... }
+#define TAVO_TEST_TEMPLATE(name, T, ...)                                                                               \
+    TAVO_TEST_TEMPLATE_I(TAVO_DETAIL_CAT(tavo_typed_, __COUNTER__), name, T, __VA_ARGS__)
+#define TAVO_TEST_TEMPLATE_I(id, name, T, ...)                                                                         \
+    namespace {                                                                                                        \
+    template <class T>                                                                                                 \
+    struct id {                                                                                                        \
+        static void run();                                                                                             \
+    };                                                                                                                 \
+    ::tavo::detail::typed_tests<id, ::tavo::detail::type_list<__VA_ARGS__>> TAVO_DETAIL_CAT(id, _tests)(               \
+        name, #__VA_ARGS__, __FILE__, __LINE__);                                                                       \
+    }                                                                                                                  \
+    template <class T>                                                                                                 \
+    void id<T>::run()
 
 // The name is the identifier; a second argument gives tags, as in TAVO_TEST(parses, "[parser][fast]").
 // The empty last argument keeps a one-argument use valid for a variadic macro.

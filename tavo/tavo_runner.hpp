@@ -24,6 +24,7 @@ inline void checks_installed()
 {
     static_cast<void>(failed_checks_throw);
     static_cast<void>(plain_failures_formatted);
+    static_cast<void>(sections_tracked);
 }
 
 // How the runner's loop runs each test: here, in this process, every test whatever came before.
@@ -71,14 +72,14 @@ public:
 private:
     // Nothing a test throws gets past this: whatever it is ends as one report and a false result.
     // A test fails when a check failed while it ran, even if the test caught what the check threw
-    // or the check was a soft one; all its failed checks then go into its one failure record.
+    // or the check was a soft one; all its failed checks then go into its one failure record. A
+    // test with sections is still one test: one start, one outcome for all its paths.
     bool runit(test const& t)
     {
         detail::checks_installed();
-        return detail::report_outcome(*this, t, detail::outcome_of([this, &t] {
+        return detail::report_outcome(*this, t, detail::outcome_of_test(t, [this, &t] {
             detail::failed_checks::clear();
             this->start(t);
-            t();
         }));
     }
 };

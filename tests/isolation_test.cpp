@@ -321,22 +321,28 @@ TEST(Isolation, TheOutcomeReadsBackExactlyAndOnlyWhole)
         {outcome_kind::failure, "", false, "", -1},
         {outcome_kind::error, "", true, "", 0},
         {outcome_kind::error, std::string(70000, '\xff'), false, "", 0},
+        {outcome_kind::skipped, "no network", false, "", 0},
     };
+    unsigned long long const counts[] = {0, 1, 0xffffffffULL, 0x100000000ULL, ~0ULL};
+    std::size_t k = 0;
     for (test_outcome const& o : outcomes) {
-        std::string const sent = tavo::detail::encoded(o);
+        unsigned long long const checks = counts[k++ % 5];
+        std::string const sent = tavo::detail::encoded(o, checks);
         test_outcome got;
-        ASSERT_TRUE(tavo::detail::decoded(sent, got)) << o.text;
+        unsigned long long got_checks = 7;
+        ASSERT_TRUE(tavo::detail::decoded(sent, got, got_checks)) << o.text;
         EXPECT_EQ(got.kind, o.kind);
         EXPECT_EQ(got.null_text, o.null_text);
         EXPECT_EQ(got.text, o.text);
         EXPECT_EQ(got.file, o.file);
         EXPECT_EQ(got.line, o.line);
+        EXPECT_EQ(got_checks, checks);
         for (std::size_t cut = 0; cut < sent.size(); cut += 1 + sent.size() / 200)
-            EXPECT_FALSE(tavo::detail::decoded(sent.substr(0, cut), got)) << cut;
-        EXPECT_FALSE(tavo::detail::decoded(sent + 'x', got));
+            EXPECT_FALSE(tavo::detail::decoded(sent.substr(0, cut), got, got_checks)) << cut;
+        EXPECT_FALSE(tavo::detail::decoded(sent + 'x', got, got_checks));
         std::string other_kind = sent;
         other_kind[0] = 'x';
-        EXPECT_FALSE(tavo::detail::decoded(other_kind, got));
+        EXPECT_FALSE(tavo::detail::decoded(other_kind, got, got_checks));
     }
 }
 

@@ -132,6 +132,12 @@ public:
             capture->end();
         Listener::error(t, what);
     }
+    void skipped(test const& t, char const* why)
+    {
+        if (capture != nullptr)
+            capture->end();
+        report_skipped(static_cast<Listener&>(*this), t, why);
+    }
 };
 
 } // namespace tavo::detail

@@ -14,6 +14,10 @@
 #define TAVO_COLD
 #endif
 
+// Pastes after expanding, so a name can be made of __COUNTER__ or __LINE__.
+#define TAVO_DETAIL_CAT_(a, b) a##b
+#define TAVO_DETAIL_CAT(a, b) TAVO_DETAIL_CAT_(a, b)
+
 namespace tavo::detail {
 
 // What a failed check does is set, once, by the header that defines the failure record
@@ -24,6 +28,19 @@ using check_failure_handler = void (*)(char const* text, char const* file, int l
 inline check_failure_handler on_check_failed = nullptr;
 // The same for a soft check: records the failure, and the test goes on.
 inline check_failure_handler on_soft_check_failed = nullptr;
+
+// Every check that ran, passing or not, for the reports' counts. Relaxed loads and stores rather
+// than an atomic increment, which would cost each passing check several times what it costs now:
+// checks on threads running at once may count as one, and no check is ever a data race.
+inline unsigned long long checks_run = 0;
+
+#if defined(__GNUC__) || defined(__clang__)
+inline unsigned long long checks_so_far() { return __atomic_load_n(&checks_run, __ATOMIC_RELAXED); }
+inline void add_checks(unsigned long long n) { __atomic_store_n(&checks_run, checks_so_far() + n, __ATOMIC_RELAXED); }
+#else
+inline unsigned long long checks_so_far() { return checks_run; }
+inline void add_checks(unsigned long long n) { checks_run += n; }
+#endif
 
 // Thrown, and never caught, when a check fails in a program with no runner: it ends the program
 // as std::terminate does, and names the reason.
@@ -43,12 +60,21 @@ struct check_failed_with_no_runner {
 
 } // namespace tavo::detail
 
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVO_DETAIL_COUNT_CHECK()                                                                                      \
+    __atomic_store_n(&::tavo::detail::checks_run, __atomic_load_n(&::tavo::detail::checks_run, __ATOMIC_RELAXED) + 1,  \
+                     __ATOMIC_RELAXED)
+#else
+#define TAVO_DETAIL_COUNT_CHECK() ++::tavo::detail::checks_run
+#endif
+
 // `if (c) {} else` rather than `if (!(c))`: the condition is converted to bool exactly as an `if`
 // would, so types with an explicit operator bool or an overloaded `!` behave as users expect.
 // Variadic so that a condition with commas outside parentheses (template arguments, braced lists)
 // needs no extra pair of them; the reason is still the condition as written.
 #define TAVO_CHECK(...)                                                                                                \
     do {                                                                                                               \
+        TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         if (__VA_ARGS__) {                                                                                             \
         } else                                                                                                         \
             ::tavo::detail::check_failed(#__VA_ARGS__, __FILE__, __LINE__);                                            \

@@ -70,29 +70,33 @@ inline bool get_text(std::string const& in, std::size_t& at, std::string& text, 
     return true;
 }
 
-// Kind, text, file, line.
-inline std::string encoded(test_outcome const& o)
+// Kind, text, file, line, and the number of checks the test ran, in two halves.
+inline std::string encoded(test_outcome const& o, unsigned long long checks)
 {
     std::string out(1, static_cast<char>(o.kind));
     put_text(out, o.text, o.null_text);
     put_text(out, o.file, false);
     put_number(out, static_cast<std::uint32_t>(o.line));
+    put_number(out, static_cast<std::uint32_t>(checks & 0xffffffffU));
+    put_number(out, static_cast<std::uint32_t>(checks >> 32));
     return out;
 }
 
 // True when `in` is exactly one whole outcome: a child that died while writing sent none.
-inline bool decoded(std::string const& in, test_outcome& o)
+inline bool decoded(std::string const& in, test_outcome& o, unsigned long long& checks)
 {
-    if (in.empty() || (in[0] != 's' && in[0] != 'f' && in[0] != 'e'))
+    if (in.empty() || (in[0] != 's' && in[0] != 'f' && in[0] != 'e' && in[0] != 'k'))
         return false;
     o.kind = static_cast<outcome_kind>(in[0]);
     std::size_t at = 1;
     bool null_file = false;
     std::uint32_t line = 0;
+    std::uint32_t low = 0, high = 0;
     if (!get_text(in, at, o.text, o.null_text) || !get_text(in, at, o.file, null_file) || null_file ||
-        !get_number(in, at, line) || at != in.size())
+        !get_number(in, at, line) || !get_number(in, at, low) || !get_number(in, at, high) || at != in.size())
         return false;
     o.line = static_cast<int>(line);
+    checks = low | static_cast<unsigned long long>(high) << 32;
     return true;
 }
 
@@ -119,7 +123,9 @@ inline std::string ending(int status)
     checks_installed();
     std::string message;
     try {
-        message = encoded(outcome_of(t));
+        unsigned long long const before = checks_so_far();
+        test_outcome const o = outcome_of_test(t, [] {});
+        message = encoded(o, checks_so_far() - before);
     } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the exit status tells it
     }
     flush_standard_streams();

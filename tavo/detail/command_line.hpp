@@ -56,8 +56,8 @@ inline option const* options_table(std::size_t& count)
     using v_t = std::string const&;
     static option const table[] = {
         {"--list", nullptr,
-         "list the selected tests, one name a line, in run order; with --verbose each name is followed by a tab "
-         "and its tags",
+         "list the selected tests, one name a line, in run order; with --verbose each name is followed by a tab, "
+         "its tags, a tab and its file:line",
          [](o_t& o, v_t) { return o.list = true, std::string(); }},
         {"--run", "NAME", "run exactly this test (repeatable); NAME as --list writes it",
          [](o_t& o, v_t v) {

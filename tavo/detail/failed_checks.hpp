@@ -57,10 +57,49 @@ public:
         }
     };
 
+    // A check failing inside a section is told with the section's path: "outer / inner: reason".
     static void add(std::string_view reason, char const* file, int line) noexcept
     {
         lock const held;
-        now().add(reason, file, line);
+        if (path().empty()) {
+            now().add(reason, file, line);
+            return;
+        }
+        std::string in_path;
+        try {
+            in_path = with_path(reason);
+        } catch (...) { // NOLINT(bugprone-empty-catch): counted all the same
+        }
+        now().add(in_path, file, line);
+    }
+
+    // True when the last failure recorded is this one: a failure thrown beside its record.
+    static bool holds_last(std::string_view reason, std::string_view file, int line) noexcept
+    {
+        lock const held;
+        snapshot const& s = now();
+        if (s.count == 0 || s.count != s.total)
+            return s.count != s.total; // past the kept ones, a check's failure is only counted
+        failed_check const& last = s.kept[s.count - 1];
+        return last.lineno == line && last.reason == reason && last.filename == file;
+    }
+
+    // The reason as `add` records it, for a failure thrown beside its record.
+    static std::string in_section(std::string_view reason)
+    {
+        lock const held;
+        return with_path(reason);
+    }
+
+    // The sections the test is in, "outer / inner", or empty outside any.
+    static void set_path(std::string_view p) noexcept
+    {
+        lock const held;
+        try {
+            path() = p;
+        } catch (...) {
+            path().clear();
+        }
     }
 
     static void clear() noexcept
@@ -122,6 +161,22 @@ private:
     {
         static snapshot s;
         return s;
+    }
+
+    static std::string& path() noexcept
+    {
+        static std::string p;
+        return p;
+    }
+
+    static std::string with_path(std::string_view reason)
+    {
+        if (path().empty())
+            return std::string(reason);
+        std::string out = path();
+        out += ": ";
+        out += reason;
+        return out;
     }
 
     class lock {

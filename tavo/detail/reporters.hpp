@@ -22,6 +22,7 @@ public:
     virtual void success(test const& t, char const* msg) = 0;
     virtual void failure(test const& t, test_failure const& e) = 0;
     virtual void error(test const& t, char const* what) = 0;
+    virtual void skipped(test const& t, char const* why) = 0;
     virtual void prepare_last_words(test const& t, last_words& w) = 0;
 };
 
@@ -40,6 +41,7 @@ public:
     void success(test const& t, char const* msg) override { l.success(t, msg); }
     void failure(test const& t, test_failure const& e) override { l.failure(t, e); }
     void error(test const& t, char const* what) override { l.error(t, what); }
+    void skipped(test const& t, char const* why) override { report_skipped(l, t, why); }
     void prepare_last_words(test const& t, last_words& w) override { detail::prepare_last_words(l, t, w); }
 };
 
@@ -80,6 +82,11 @@ public:
     {
         for (reporter* r : to)
             r->error(t, what);
+    }
+    void skipped(test const& t, char const* why)
+    {
+        for (reporter* r : to)
+            r->skipped(t, why);
     }
     void prepare_last_words(test const& t, last_words& w)
     {

@@ -130,6 +130,7 @@ struct test_facts {
     std::vector<std::string> tag_list;
     char const* file = nullptr; // null for a test built by hand
     int line = 0;
+    bool hidden = false; // tagged [.]: run only when asked for by name or a pattern
 };
 
 class suite_view {
@@ -145,6 +146,16 @@ class suite_view {
 
 public:
     std::vector<test_facts> facts;
+
+    // " (a.cpp:3, b.cpp:9)": where the tests of this name are defined, as far as they are known.
+    static std::string sites_of(std::string const& name)
+    {
+        std::string out;
+        for (registration const* r = registration::first(); r != nullptr; r = r->next)
+            if (r->file != nullptr && name == r->name)
+                out += (out.empty() ? " (" : ", ") + listed(r->file) + ':' + std::to_string(r->line);
+        return out.empty() ? out : out + ')';
+    }
 
     // Where the test of this name stands in the suite, or -1.
     template <class Name>
@@ -173,7 +184,8 @@ public:
                 (k < 2 || facts[by_name[k - 2]].name != facts[by_name[k]].name))
                 twice = std::min(twice, by_name[k]);
         if (twice != s.size())
-            return "two tests are named '" + listed(facts[twice].name) + "'; --run needs every name once";
+            return "two tests are named '" + listed(facts[twice].name) + "'" + sites_of(facts[twice].name) +
+                   "; --run needs every name once";
         for (registration const* r = registration::first(); r != nullptr; r = r->next) {
             long long const at = find(r->name);
             if (at < 0)
@@ -184,6 +196,9 @@ public:
             f.tags = r->tags;
             f.file = r->file;
             f.line = r->line;
+            f.hidden = false;
+            for (std::string const& tag : f.tag_list)
+                f.hidden = f.hidden || tag == "[.]";
         }
         return {};
     }
@@ -242,7 +257,8 @@ public:
         return nullptr;
     }
 
-    // The positions of the tests asked for, in the suite's order.
+    // The positions of the tests asked for, in the suite's order. A hidden test is asked for only
+    // by its name or by a pattern that matches it, never by asking for every test.
     std::vector<std::size_t> apply(suite_view const& v) const
     {
         std::vector<bool> named(v.facts.size(), false);
@@ -251,7 +267,7 @@ public:
         bool const all = names.empty() && included.empty();
         std::vector<std::size_t> chosen;
         for (std::size_t i = 0; i < v.facts.size(); ++i) {
-            bool const wanted = all || named[i] || matches(included, v.facts[i]);
+            bool const wanted = (all && !v.facts[i].hidden) || named[i] || matches(included, v.facts[i]);
             if (wanted && !matches(excluded, v.facts[i]))
                 chosen.push_back(i);
         }

@@ -79,8 +79,10 @@ class session {
         for (std::size_t i : run) {
             test_facts const& t = view.facts[i];
             text += listed(t.name);
-            if (options.verbose && t.tags != nullptr)
-                text += '\t' + listed(t.tags);
+            if (options.verbose && (t.tags != nullptr || t.file != nullptr))
+                text += '\t' + listed(t.tags != nullptr ? t.tags : "");
+            if (options.verbose && t.file != nullptr)
+                text += '\t' + listed(t.file) + ':' + std::to_string(t.line);
             text += '\n';
         }
         std::cout << text << std::flush;

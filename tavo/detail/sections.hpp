@@ -1,0 +1,141 @@
+// The sections of the running test: which were found, which ran to their end, which runs next.
+#ifndef TAVO_DETAIL_SECTIONS_HPP
+#define TAVO_DETAIL_SECTIONS_HPP
+
+#include <cstddef>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "../tavo_section.hpp"
+#include "failed_checks.hpp"
+
+namespace tavo::detail {
+
+// A tree of the sections met so far, grown as each run of the test meets new ones. A run enters
+// at most one section under each section it is in: the first, in the order met, whose paths have
+// not all run. After the run, the innermost section it entered counts as done (what it did not
+// reach, it would not reach on another run either), and so does every section around it whose
+// own sections are all done, unless the run left it by an exception: sections after the point
+// where it was left may be still unmet. The test is over when its top counts as done.
+class section_tree {
+    struct node {
+        std::string name;
+        char const* file;
+        int line;
+        std::size_t parent;
+        std::vector<std::size_t> children;
+        bool done = false;
+        bool entered_one = false; // a section under this one was entered in this run
+        bool finished = false;    // this run left the section at the end of its body
+        int exceptions = 0;       // uncaught when the run entered it
+    };
+    std::vector<node> nodes;
+    std::size_t cursor = 0;  // the section the test is in; 0, the test itself, outside all
+    std::size_t deepest = 0; // the innermost section entered in this run
+
+    std::string path_of(std::size_t at) const
+    {
+        std::string p;
+        for (; at != 0; at = nodes[at].parent)
+            p = p.empty() ? nodes[at].name : nodes[at].name + " / " + p;
+        return p;
+    }
+
+    static bool same_site(node const& n, char const* name, char const* file, int line)
+    {
+        return n.line == line && n.name == name && (n.file == file || std::strcmp(n.file, file) == 0);
+    }
+
+public:
+    section_tree() { clear(); }
+
+    // A new test.
+    void clear()
+    {
+        nodes.assign(1, node{std::string(), "", 0, 0, {}});
+        cursor = deepest = 0;
+    }
+
+    // True once the test met a section in any run.
+    bool used() const { return nodes.size() > 1; }
+
+    void begin_run()
+    {
+        for (node& n : nodes)
+            n.entered_one = n.finished = false;
+        cursor = deepest = 0;
+        failed_checks::set_path({});
+    }
+
+    bool enter(char const* name, char const* file, int line)
+    {
+        name = name != nullptr ? name : "";
+        file = file != nullptr ? file : "";
+        std::size_t found = 0;
+        for (std::size_t c : nodes[cursor].children)
+            if (same_site(nodes[c], name, file, line))
+                found = c;
+        if (found == 0) {
+            found = nodes.size();
+            nodes.push_back(node{name, file, line, cursor, {}});
+            nodes[cursor].children.push_back(found);
+        }
+        if (nodes[cursor].entered_one || nodes[found].done)
+            return false;
+        nodes[cursor].entered_one = true;
+        cursor = deepest = found;
+        nodes[cursor].exceptions = std::uncaught_exceptions();
+        failed_checks::set_path(path_of(cursor));
+        return true;
+    }
+
+    void leave()
+    {
+        nodes[cursor].finished = std::uncaught_exceptions() == nodes[cursor].exceptions;
+        cursor = nodes[cursor].parent;
+        failed_checks::set_path(path_of(cursor));
+    }
+
+    // The path of the innermost section this run entered, "outer / inner".
+    std::string path() const { return path_of(deepest); }
+
+    // Marks what this run finished, `returned` when the test's body did; true while a path is
+    // left to run.
+    bool end_run(bool returned)
+    {
+        failed_checks::set_path({});
+        std::size_t at = deepest;
+        nodes[at].done = true;
+        while (at != 0) {
+            at = nodes[at].parent;
+            bool all = true;
+            for (std::size_t c : nodes[at].children)
+                all = all && nodes[c].done;
+            nodes[at].done = all && (at == 0 ? returned : nodes[at].finished);
+        }
+        return !nodes[0].done;
+    }
+
+    // The running test's; tests run one at a time.
+    static section_tree& current()
+    {
+        static section_tree t;
+        return t;
+    }
+};
+
+inline bool enter_section(char const* name, char const* file, int line)
+{
+    return section_tree::current().enter(name, file, line);
+}
+
+inline void leave_section() { section_tree::current().leave(); }
+
+// Set from start-up on in every program that runs tests, as the check's handlers are.
+inline bool const sections_tracked = (on_section_enter = &enter_section, on_section_leave = &leave_section, true);
+
+} // namespace tavo::detail
+
+#endif

@@ -1,0 +1,44 @@
+// TAVO_SECTION: a named part of a test; the test runs once for each innermost section, from its
+// top, entering one each time, so the code before a section is set-up shared by all that follow.
+#ifndef TAVO_TAVO_SECTION_HPP
+#define TAVO_TAVO_SECTION_HPP
+
+#include "detail/check_core.hpp"
+
+namespace tavo::detail {
+
+// Which section runs is decided where tests are run (detail/sections.hpp), which sets these at
+// start-up; a source that only writes tests pays for two pointers and a guard. With nothing set,
+// as in a program that calls a test function by hand, every section is entered as it comes.
+inline bool (*on_section_enter)(char const* name, char const* file, int line) = nullptr;
+inline void (*on_section_leave)() = nullptr;
+
+class section_guard {
+    bool entered;
+
+public:
+    section_guard(char const* name, char const* file, int line)
+        : entered(on_section_enter == nullptr || on_section_enter(name, file, line))
+    {
+    }
+    ~section_guard()
+    {
+        if (entered && on_section_leave != nullptr)
+            on_section_leave();
+    }
+    section_guard(section_guard const&) = delete;
+    section_guard& operator=(section_guard const&) = delete;
+
+    explicit operator bool() const { return entered; }
+};
+
+} // namespace tavo::detail
+
+// The block after it is the section's body; the guard lives as long as the body runs. The empty
+// branch first and the body after `else` keep a user's own `else` bound to the user's `if`.
+#define TAVO_SECTION(name)                                                                                             \
+    if (::tavo::detail::section_guard TAVO_DETAIL_CAT(tavo_section_, __LINE__){(name), __FILE__, __LINE__};            \
+        !TAVO_DETAIL_CAT(tavo_section_, __LINE__)) {                                                                   \
+    } else
+
+#endif
