@@ -101,8 +101,10 @@ function(_tavo_discover_tests params_file)
         continue()
       endif()
 
-      # NAME, then TAB and the tags when there are any; a TAB in a name is written `\t`.
+      # NAME, then TAB, the tags and TAB and FILE:LINE when the test has either; a TAB in a name is
+      # written `\t`.
       _tavo_split_at("${line}" "\t" listed tags)
+      _tavo_split_at("${tags}" "\t" tags site)
 
       _tavo_shown("${listed}" name)
 
@@ -144,6 +146,12 @@ function(_tavo_discover_tests params_file)
       if(NOT test_labels STREQUAL "")
         _tavo_bracket(labels_code "${test_labels}")
         string(APPEND code " LABELS ${labels_code}")
+      endif()
+      # Where the test is defined, in the property IDEs read to open it.
+      if(NOT site STREQUAL "")
+        _tavo_shown("${site}" shown_site)
+        _tavo_bracket(site_code "${shown_site}")
+        string(APPEND code " DEF_SOURCE_LINE ${site_code}")
       endif()
       string(APPEND code "${properties_code})\n")
       string(LENGTH "${code}" length)

@@ -386,7 +386,7 @@ TEST(Isolation, TheSuiteGoesOnAfterEveryEnding)
                          "\nerror: hangs: timed out after 1 s\n"
                          "\nerror: hangs without its pipe: timed out after 1 s\n"
                          "\nerror: leaves a grandchild: crashed: SIGSEGV\n"
-                         "\n1 passed, 3 failed, 10 errors\n");
+                         "\n1 passed, 3 failed, 10 errors, 0 skipped, 3 checks\n");
     EXPECT_FALSE(has_children());
 }
 

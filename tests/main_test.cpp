@@ -52,6 +52,12 @@ tavo::table<sum_case> const sums("sums", "[math]", {{"zero", {0, 0, 0}}, {"one",
 TAVO_TEST_NAMED(awkward, "a\\b\n\t*?[x] é") { ran.emplace_back("awkward"); }
 // Kept out of the suite below: only a suite that holds it must refuse its tags.
 TAVO_TEST_NAMED(badlyTagged, "badly tagged", "slow") {}
+// Kept out too: two tests of one text compile, and only a suite that holds both refuses them.
+namespace {
+int const twice_line = __LINE__ + 1;
+TAVO_CASE("twice named") {}
+TAVO_CASE("twice named") {}
+} // namespace
 
 namespace {
 
@@ -61,7 +67,16 @@ tavo::suite under_test()
 {
     tavo::suite s;
     for (tavo::test const& t : tavo::registered())
-        if (t.name() != "badly tagged")
+        if (t.name() != "badly tagged" && t.name() != "twice named")
+            s.push_back(t);
+    return s;
+}
+
+tavo::suite registered_but(std::string const& name)
+{
+    tavo::suite s;
+    for (tavo::test const& t : tavo::registered())
+        if (t.name() != name)
             s.push_back(t);
     return s;
 }
@@ -88,23 +103,18 @@ TEST(Main, SelectsReportsAndExits)
 {
     run_case const cases[] = {
         {{"--list"}, 0, all_listed, {}},
-        {{"--list", "--verbose"},
-         0,
-         "passes\nfails\t[slow]\nthrows an error\t[slow][io]\nsums/zero\t[math]\nsums/one\t[math]\na\\\\b\\n\\t*?[x] "
-         "é\n",
-         {}},
-        {{"--run", "passes", "--reporter", "plain"}, 0, "\n1 passed, 0 failed, 0 errors\n", {"passes"}},
+        {{"--run", "passes", "--reporter", "plain"}, 0, "\n1 passed, 0 failed, 0 errors, 0 skipped, 0 checks\n", {"passes"}},
         {{"--run=passes", "--run", "sums/one", "--reporter=plain", "--verbose"},
          0,
-         "ok passes\nok sums/one\n\n2 passed, 0 failed, 0 errors\n",
+         "ok passes\nok sums/one\n\n2 passed, 0 failed, 0 errors, 0 skipped, 1 checks\n",
          {"passes", "sums 1"}},
-        {{"--run", "fails", "--reporter", "plain"}, 1, failure_line + "\n0 passed, 1 failed, 0 errors\n", {"fails"}},
+        {{"--run", "fails", "--reporter", "plain"}, 1, failure_line + "\n0 passed, 1 failed, 0 errors, 0 skipped, 1 checks\n", {"fails"}},
         {{"--run", "throws an error", "--reporter", "plain"},
          1,
-         "\nerror: throws an error: boom\n\n0 passed, 0 failed, 1 errors\n",
+         "\nerror: throws an error: boom\n\n0 passed, 0 failed, 1 errors, 0 skipped, 0 checks\n",
          {"errs"}},
         // The listed form runs exactly the test whatever it holds.
-        {{"--run", "a\\\\b\\n\\t*?[x] é", "--reporter", "plain"}, 0, "\n1 passed, 0 failed, 0 errors\n", {"awkward"}},
+        {{"--run", "a\\\\b\\n\\t*?[x] é", "--reporter", "plain"}, 0, "\n1 passed, 0 failed, 0 errors, 0 skipped, 0 checks\n", {"awkward"}},
         {{"--filter", "[slow]", "--list"}, 0, "fails\nthrows an error\n", {}},
         {{"--filter", "*", "--filter", "-[slow]", "--list"},
          0,
@@ -117,11 +127,11 @@ TEST(Main, SelectsReportsAndExits)
         {{"--run", "passes", "--filter", "-passes", "--list"}, 2, "", {}},
         {{"--fail-fast", "--reporter", "plain"},
          1,
-         failure_line + "\n1 passed, 1 failed, 0 errors\n",
+         failure_line + "\n1 passed, 1 failed, 0 errors, 0 skipped, 1 checks\n",
          {"passes", "fails"}},
         {{"--repeat", "3", "--run", "passes", "--reporter", "plain"},
          0,
-         "\n3 passed, 0 failed, 0 errors\n",
+         "\n3 passed, 0 failed, 0 errors, 0 skipped, 0 checks\n",
          {"passes", "passes", "passes"}},
         {{"--run", "passes", "--reporter", "tap"}, 0, "TAP version 13\n1..1\n# Suite\n\nok 1 - passes\n", {"passes"}},
         {{"--run", "passes"},
@@ -130,16 +140,16 @@ TEST(Main, SelectsReportsAndExits)
          {"passes"}},
         {{"--reporter", "plain"},
          1,
-         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors\n",
+         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
          {"passes", "fails", "errs", "sums 0", "sums 1", "awkward"}},
         // Isolated, the tests run in children: the reports are the same, and nothing runs here.
         {{"--isolate", "--reporter", "plain"},
          1,
-         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors\n",
+         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
          {}},
         {{"--isolate", "--timeout", "30", "--fail-fast", "--reporter=plain"},
          1,
-         failure_line + "\n1 passed, 1 failed, 0 errors\n",
+         failure_line + "\n1 passed, 1 failed, 0 errors, 0 skipped, 1 checks\n",
          {}},
         {{"--timeout=0.5", "--isolate", "--run", "passes"},
          0,
@@ -148,7 +158,7 @@ TEST(Main, SelectsReportsAndExits)
         // A timeout alone runs in process.
         {{"--timeout", "30", "--run", "passes", "--reporter", "plain"},
          0,
-         "\n1 passed, 0 failed, 0 errors\n",
+         "\n1 passed, 0 failed, 0 errors, 0 skipped, 0 checks\n",
          {"passes"}},
     };
     for (run_case const& c : cases) {
@@ -164,6 +174,26 @@ TEST(Main, SelectsReportsAndExits)
         else
             EXPECT_EQ(o.err, "") << all;
     }
+}
+
+// Each name, its tags and where it is defined, tab-separated, for tools that lead to the test.
+TEST(Main, VerboseListingGivesTagsAndSites)
+{
+    outcome const o = run_main({"--list", "--verbose"});
+    std::string const at = '\t' + std::string(__FILE__) + ':';
+    std::string const before_sums = "passes\t" + at + std::to_string(passes_line) + "\nfails\t[slow]" + at +
+                                    std::to_string(fails_line - 3) + "\nthrows an error\t[slow][io]" + at +
+                                    std::to_string(fails_line + 2) + '\n';
+    ASSERT_EQ(o.out.substr(0, before_sums.size()), before_sums);
+    // A table's site is its definition's, which compilers place on its first or its last line.
+    std::string const rest = o.out.substr(before_sums.size());
+    std::size_t const colon = rest.find(':', rest.find(at) + 2);
+    int const table_line = std::stoi(rest.substr(colon + 1));
+    EXPECT_TRUE(table_line >= sums_line && table_line <= sums_line + 4) << table_line;
+    std::string const table_at = at + std::to_string(table_line) + '\n';
+    EXPECT_EQ(rest, "sums/zero\t[math]" + table_at + "sums/one\t[math]" + table_at + "a\\\\b\\n\\t*?[x] é\t" + at +
+                        std::to_string(sums_line + 6) + '\n');
+    EXPECT_EQ(o.status, 0);
 }
 
 TEST(Main, UsageErrorsRunNothing)
@@ -321,9 +351,18 @@ TEST(Main, NamesMustBeUniqueAndTagsWellFormed)
     twice.push_back(twice[1]);
     outcome const dup = run_main({"--list"}, twice);
     EXPECT_EQ(dup.status, 2);
-    EXPECT_EQ(dup.err, "tavo: two tests are named 'fails'; --run needs every name once (see --help)\n");
+    EXPECT_EQ(dup.err, "tavo: two tests are named 'fails' (" + std::string(__FILE__) + ':' +
+                           std::to_string(fails_line - 3) + "); --run needs every name once (see --help)\n");
 
-    outcome const bad = run_main({"--list"}, tavo::registered());
+    // Both places are told, where the two were defined in place.
+    outcome const both = run_main({"--list"}, registered_but("badly tagged"));
+    EXPECT_EQ(both.status, 2);
+    std::string const here = __FILE__;
+    EXPECT_EQ(both.err, "tavo: two tests are named 'twice named' (" + here + ':' + std::to_string(twice_line) + ", " +
+                            here + ':' + std::to_string(twice_line + 1) +
+                            "); --run needs every name once (see --help)\n");
+
+    outcome const bad = run_main({"--list"}, registered_but("twice named"));
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err, "tavo: test 'badly tagged' has tags 'slow'; write them as [tag][tag] (see --help)\n");
 }
@@ -395,7 +434,7 @@ TEST(Main, ReportersWriteToFilesAndStandardOutputAtOnce)
     outcome const o =
         run_main({"--run", "fails", "--reporter", "plain", "--reporter", "junit:" + junit, "--reporter=ide:" + ide});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.out, failure_line + "\n0 passed, 1 failed, 0 errors\n");
+    EXPECT_EQ(o.out, failure_line + "\n0 passed, 1 failed, 0 errors, 0 skipped, 1 checks\n");
     std::string const xml = slurp(junit);
     EXPECT_NE(xml.find("<testsuites name=\"Suite\" tests=\"1\" failures=\"1\" errors=\"0\""), std::string::npos) << xml;
     EXPECT_EQ(slurp(ide).find("\n#beginning Suite 1\n\n#starting fails\n\n#failure fails "), 0u);
@@ -447,7 +486,7 @@ TEST(Main, ShardsTogetherRunEveryTestOnce)
     env.set("TEST_SHARD_INDEX", "9");
     outcome const empty = run_main({"--reporter", "plain"});
     EXPECT_EQ(empty.status, 0);
-    EXPECT_EQ(empty.out, "\n0 passed, 0 failed, 0 errors\n");
+    EXPECT_EQ(empty.out, "\n0 passed, 0 failed, 0 errors, 0 skipped, 0 checks\n");
     EXPECT_EQ(run_main({"--filter", "nothing"}).status, 2);
     env.set("TEST_SHARD_INDEX", "10");
     EXPECT_EQ(run_main({"--list"}).status, 2);
@@ -466,7 +505,7 @@ TEST(Main, FollowsTheBuildSystemsTestProtocol)
 
     outcome const o = run_main({"--reporter", "plain"});
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "\n2 passed, 0 failed, 0 errors\n");
+    EXPECT_EQ(o.out, "\n2 passed, 0 failed, 0 errors, 0 skipped, 2 checks\n");
     EXPECT_EQ(ran, (std::vector<std::string>{"sums 0", "sums 1"}));
     EXPECT_TRUE(exists(status));
     EXPECT_FALSE(exists(premature));

@@ -75,10 +75,10 @@ set(report "#beginning;#starting;#success;#ending")
 
 check(passes PASSES "${passed}" SHOWS "#success passes OK\n" "#ending Add test\n")
 # Another reporter writes no end-of-suite record: its exit status alone decides.
-check(plain_passes PASSES "${passed}" SHOWS ": 1 passed, 0 failed, 0 errors\n")
+check(plain_passes PASSES "${passed}" SHOWS ": 1 passed, 0 failed, 0 errors, 0 skipped, 1 checks\n")
 # The working directory and an argument holding `;` and an unbalanced `[` arrive as given.
 check(arrives PASSES "${passed}" SHOWS "#success runsInItsDirectory OK\n" "#success receivesItsArgument OK\n")
-check(plain_fails FAILS "***Failed" SHOWS "failure: fails: 2 + 2 == 5\n" "\n1 passed, 1 failed, 0 errors\n"
+check(plain_fails FAILS "***Failed" SHOWS "failure: fails: 2 + 2 == 5\n" "\n1 passed, 1 failed, 0 errors, 0 skipped, 2 checks\n"
       CLOSES_WITH "/program\n    the program exited with status 1\n\n"
       NOT_CLOSING_WITH "a test failed" "records" "1 passed" "failure: fails")
 check(fails_and_errors FAILS "***Failed" SHOWS "\n#success passes OK\n"
