@@ -73,15 +73,18 @@ public:
         now().add(in_path, file, line);
     }
 
-    // True when the last failure recorded is this one: a failure thrown beside its record.
-    static bool holds_last(std::string_view reason, std::string_view file, int line) noexcept
+    // True when this failure is recorded: a failure thrown beside its record. Past the kept ones,
+    // a check's failure is only counted, so it counts as recorded.
+    static bool holds(std::string_view reason, std::string_view file, int line) noexcept
     {
         lock const held;
         snapshot const& s = now();
-        if (s.count == 0 || s.count != s.total)
-            return s.count != s.total; // past the kept ones, a check's failure is only counted
-        failed_check const& last = s.kept[s.count - 1];
-        return last.lineno == line && last.reason == reason && last.filename == file;
+        if (s.count != s.total)
+            return true;
+        for (std::size_t i = s.count; i-- > 0;)
+            if (s.kept[i].lineno == line && s.kept[i].reason == reason && s.kept[i].filename == file)
+                return true;
+        return false;
     }
 
     // The reason as `add` records it, for a failure thrown beside its record.

@@ -89,10 +89,17 @@ inline test_outcome error_after_checks(std::string const& what, bool null)
 }
 
 // A check records its failure just before throwing it; a failure thrown by hand was not recorded.
+// Not always the last record: a fixture's tear-down may fail after the body's failure was thrown.
 inline bool recorded(failed_checks::snapshot const& failed, test_failure const& e)
 {
-    failed_check const* last = failed.count == 0 ? nullptr : &failed.kept[failed.count - 1];
-    return last != nullptr && last->lineno == e.lineno && last->reason == e.reason && last->filename == e.filename;
+    if (failed.count != failed.total)
+        return true; // past the kept ones, a check's failure is only counted
+    for (std::size_t i = failed.count; i-- > 0;) {
+        failed_check const& f = failed.kept[i];
+        if (f.lineno == e.lineno && f.reason == e.reason && f.filename == e.filename)
+            return true;
+    }
+    return false;
 }
 
 // A skip stands unless a check failed first.
@@ -139,7 +146,7 @@ struct path_ends {
         try {
             throw;
         } catch (test_failure const& e) {
-            if (!failed_checks::holds_last(e.reason, e.filename, e.lineno)) // thrown by hand
+            if (!failed_checks::holds(e.reason, e.filename, e.lineno)) // thrown by hand
                 failed_checks::add(in_path(sections, e.reason), e.filename.c_str(), e.lineno);
         } catch (test_skipped const& e) {
             if (!skipped)

@@ -1,0 +1,286 @@
+// Tests defined by their text, with sections, over fixtures and type lists, skipped or hidden:
+// what each runs, how often, and the one record it ends in.
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <tavo/tavo_checks.hpp>
+#include <tavo/tavo_isolation.hpp>
+#include <tavo/tavo_registry.hpp>
+#include <tavo/tavo_runner.hpp>
+#include <tavo/tavo_suite.hpp>
+
+#include "recording_listener.hpp"
+#include "run_main.hpp"
+
+namespace {
+std::vector<std::string> trail;
+int const here = __LINE__;
+} // namespace
+
+TAVO_CASE("paths", "[sections]")
+{
+    trail.emplace_back("top");
+    TAVO_SECTION("a")
+    {
+        trail.emplace_back("a");
+        TAVO_SECTION("x") { trail.emplace_back("a/x"); }
+        TAVO_SECTION("y") { trail.emplace_back("a/y"); }
+    }
+    TAVO_SECTION("b") { trail.emplace_back("b"); }
+    trail.emplace_back("bottom");
+}
+
+TAVO_CASE("failing paths")
+{
+    TAVO_SECTION("outer")
+    {
+        TAVO_SECTION("one") { TAVO_CHECK(1 == 2); } // here + 20
+        TAVO_SECTION("two") { trail.emplace_back("two"); }
+        TAVO_SECTION("three")
+        {
+            TAVO_EXPECT(false); // here + 24
+            trail.emplace_back("three goes on");
+        }
+    }
+}
+
+// What follows a section that threw is met on a later run.
+TAVO_CASE("erring path")
+{
+    TAVO_SECTION("throws") { throw std::runtime_error("boom"); }
+    TAVO_SECTION("after")
+    {
+        trail.emplace_back("after");
+        TAVO_CHECK(false); // here + 37
+    }
+}
+
+// Names made at run time are sections of their own, with no registration.
+TAVO_CASE("run-time names")
+{
+    trail.emplace_back("top");
+    for (int i = 0; i < 3; ++i)
+        TAVO_SECTION(("n" + std::to_string(i)).c_str()) { trail.push_back("n" + std::to_string(i)); }
+}
+
+// One site met again in the same run is the same section, entered once.
+TAVO_CASE("a section in a loop")
+{
+    for (int i = 0; i < 3; ++i)
+        TAVO_SECTION("each") { trail.push_back("each " + std::to_string(i)); }
+}
+
+// A statement macro: the if's own else stays the user's.
+TAVO_CASE("a section under an if")
+{
+    bool const yes = trail.empty();
+    if (yes)
+        TAVO_SECTION("then") { trail.emplace_back("then"); }
+    else
+        trail.emplace_back("else");
+}
+
+TAVO_CASE("skips") { TAVO_SKIP("no network"); }
+TAVO_CASE("fails, then skips")
+{
+    TAVO_EXPECT(false);
+    TAVO_SKIP("late");
+}
+TAVO_CASE("skips in a path")
+{
+    TAVO_SECTION("a") { trail.emplace_back("a"); }
+    TAVO_SECTION("b") { TAVO_SKIP("b needs a disk"); }
+    TAVO_SECTION("c") { trail.emplace_back("c"); }
+}
+
+namespace {
+struct counted {
+    int value = 1;
+    counted() { trail.emplace_back("built"); }
+    ~counted() noexcept(false)
+    {
+        trail.emplace_back("destroyed");
+        TAVO_CHECK(value < 10); // here + 86
+    }
+};
+struct refuses {
+    refuses() { throw std::runtime_error("no database"); }
+};
+} // namespace
+
+TAVO_TEST_F(counted, "a fixture for each path", "[fixture]")
+{
+    TAVO_SECTION("a")
+    {
+        value = 2;
+        trail.push_back("a " + std::to_string(value));
+    }
+    TAVO_SECTION("b") { trail.push_back("b " + std::to_string(value)); }
+}
+TAVO_TEST_F(counted, "tear-down fails") { value = 20; }
+TAVO_TEST_F(counted, "body and tear-down fail")
+{
+    value = 20;
+    TAVO_CHECK(value == 1); // here + 107
+}
+TAVO_TEST_F(refuses, "set-up throws") { trail.emplace_back("body ran"); }
+
+namespace {
+template <class T>
+char const* const type_tag = "?";
+template <>
+char const* const type_tag<char> = "char";
+template <>
+char const* const type_tag<std::pair<int, long>> = "pair";
+template <>
+char const* const type_tag<std::string> = "string";
+} // namespace
+
+TAVO_TEST_TEMPLATE("typed", T, char, std::pair<int, long>, std::string) { trail.emplace_back(type_tag<T>); }
+
+TAVO_CASE("hidden", "[.][slow]") { trail.emplace_back("hidden ran"); }
+
+namespace {
+
+std::string const file = __FILE__;
+
+tavo::test const& find(std::string const& name)
+{
+    static tavo::suite const all = tavo::registered();
+    for (tavo::test const& t : all)
+        if (t.name() == name)
+            return t;
+    throw std::logic_error("no test named " + name);
+}
+
+// The records of one test run on its own, and what it left in the trail.
+struct ran {
+    log_t log;
+    std::vector<std::string> trail;
+};
+
+ran run(std::string const& name, bool isolated = false)
+{
+    trail.clear();
+    recording_listener l;
+    tavo::runner<recording_listener> r(l);
+    if (isolated)
+        tavo::run_isolated(r, find(name), tavo::isolation{});
+    else
+        r(find(name));
+    return {*l.log, trail};
+}
+
+using strings = std::vector<std::string>;
+
+} // namespace
+
+TEST(Sections, EachInnermostSectionRunsOnceFromTheTop)
+{
+    ran const r = run("paths");
+    EXPECT_EQ(r.trail, (strings{"top", "a", "a/x", "bottom", "top", "a", "a/y", "bottom", "top", "b", "bottom"}));
+    EXPECT_EQ(r.log, (log_t{"start paths", "success paths OK"}));
+
+    EXPECT_EQ(run("run-time names").trail, (strings{"top", "n0", "top", "n1", "top", "n2"}));
+    EXPECT_EQ(run("a section in a loop").trail, (strings{"each 0"}));
+    EXPECT_EQ(run("a section under an if").trail, (strings{"then"}));
+}
+
+TEST(Sections, EveryPathRunsAndTheOneRecordTellsEachFailedPath)
+{
+    ran const r = run("failing paths");
+    EXPECT_EQ(r.trail, (strings{"two", "three goes on"}));
+    EXPECT_EQ(r.log, (log_t{"start failing paths", "failure failing paths " + file + ':' + std::to_string(here + 20) +
+                                                       " outer / one: 1 == 2 | line " + std::to_string(here + 24) +
+                                                       ": outer / three: false"}));
+}
+
+TEST(Sections, AnErrorIsToldWithItsPathAfterTheOtherPathsRan)
+{
+    ran const r = run("erring path");
+    EXPECT_EQ(r.trail, (strings{"after"}));
+    EXPECT_EQ(r.log, (log_t{"start erring path", "error erring path throws: boom | after failed checks: " + file + ':' +
+                                                     std::to_string(here + 37) + ": after: false"}));
+}
+
+TEST(Sections, AChildProcessRunsEveryPathToo)
+{
+    ran const r = run("failing paths", true);
+    ASSERT_EQ(r.log.size(), 2u);
+    EXPECT_EQ(r.log[1], run("failing paths").log[1]);
+}
+
+// A listener without the optional operation is told of a skip as a success that says so.
+TEST(Skips, AreToldAsSuccessesToListenersThatKnowNoSkip)
+{
+    EXPECT_EQ(run("skips").log, (log_t{"start skips", "success skips skipped: no network"}));
+    EXPECT_EQ(run("skips", true).log, (log_t{"start skips", "success skips skipped: no network"}));
+    ran const late = run("fails, then skips");
+    ASSERT_EQ(late.log.size(), 2u);
+    EXPECT_EQ(late.log[1].rfind("failure fails, then skips ", 0), 0u) << late.log[1];
+
+    ran const path = run("skips in a path");
+    EXPECT_EQ(path.trail, (strings{"a", "c"}));
+    EXPECT_EQ(path.log[1], "success skips in a path skipped: b needs a disk");
+}
+
+TEST(Fixtures, AreBuiltAndDestroyedForEachRun)
+{
+    ran const r = run("a fixture for each path");
+    EXPECT_EQ(r.trail, (strings{"built", "a 2", "destroyed", "built", "b 1", "destroyed"}));
+    EXPECT_EQ(r.log[1], "success a fixture for each path OK");
+
+    std::string const teardown = file + ':' + std::to_string(here + 86) + " value < 10";
+    EXPECT_EQ(run("tear-down fails").log[1], "failure tear-down fails " + teardown);
+    // The body's failure first, then the destructor's, and the destructor runs once.
+    ran const both = run("body and tear-down fail");
+    EXPECT_EQ(both.trail, (strings{"built", "destroyed"}));
+    EXPECT_EQ(both.log[1], "failure body and tear-down fail " + file + ':' + std::to_string(here + 107) +
+                               " value == 1 | line " + std::to_string(here + 86) + ": value < 10");
+
+    ran const refused = run("set-up throws");
+    EXPECT_EQ(refused.trail, strings{});
+    EXPECT_EQ(refused.log[1], "error set-up throws no database");
+}
+
+TEST(TypeLists, MakeOneTestPerTypeNamedAsWritten)
+{
+    strings names;
+    for (tavo::test const& t : tavo::registered())
+        if (t.name().rfind("typed", 0) == 0)
+            names.push_back(t.name());
+    EXPECT_EQ(names, (strings{"typed<char>", "typed<std::pair<int, long>>", "typed<std::string>"}));
+    EXPECT_EQ(run("typed<char>").trail, strings{"char"});
+    EXPECT_EQ(run("typed<std::pair<int, long>>").trail, strings{"pair"});
+    EXPECT_EQ(run("typed<std::string>").trail, strings{"string"});
+}
+
+TEST(Hidden, RunOnlyWhenAskedForByNameOrPattern)
+{
+    tavo::suite const all = tavo::registered();
+    main_outcome const every = run_main_of({"--list"}, all, "Shapes");
+    EXPECT_EQ(every.out.find("hidden"), std::string::npos) << every.out;
+    EXPECT_EQ(run_main_of({"--list", "--run", "hidden"}, all, "Shapes").out, "hidden\n");
+    EXPECT_EQ(run_main_of({"--list", "--filter", "[slow]"}, all, "Shapes").out, "hidden\n");
+    EXPECT_EQ(run_main_of({"--list", "--filter", "hid*"}, all, "Shapes").out, "hidden\n");
+}
+
+// The closing count gives the checks that ran, here and in child processes alike.
+TEST(Counts, TheClosingLineCountsChecksAndSkips)
+{
+    tavo::suite const all = tavo::registered();
+    std::vector<std::string> const args = {"--reporter", "plain", "--filter", "[fixture]", "--filter", "skips*"};
+    std::string const closing = "\n1 passed, 0 failed, 0 errors, 2 skipped, 2 checks\n";
+    main_outcome const here_run = run_main_of(args, all, "Shapes");
+    ASSERT_GE(here_run.out.size(), closing.size());
+    EXPECT_EQ(here_run.out.substr(here_run.out.size() - closing.size()), closing) << here_run.out;
+    std::vector<std::string> isolated = args;
+    isolated.emplace_back("--isolate");
+    main_outcome const there = run_main_of(isolated, all, "Shapes");
+    EXPECT_EQ(there.out, here_run.out);
+}
