@@ -2,8 +2,10 @@
 #ifndef TAVO_JUNIT_LISTENER_HPP
 #define TAVO_JUNIT_LISTENER_HPP
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -13,6 +15,7 @@
 #include "detail/output.hpp"
 #include "detail/text.hpp"
 #include "tavo_listener.hpp"
+#include "tavo_registry.hpp"
 
 namespace tavo {
 
@@ -27,6 +30,7 @@ class basic_junit_listener {
     detail::record_output out;
     detail::output_capture const* capture;
     std::string name;  // the suite's, escaped
+    std::vector<registration const*> sources; // the tests registered in place, by name
     std::string cases; // the finished tests' elements
     std::size_t tests = 0, failures = 0, errors = 0, skips = 0;
     unsigned long long checks_before = 0; // the program's count of checks run, at `begin`
@@ -42,10 +46,21 @@ class basic_junit_listener {
         return detail::seconds_text(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
     }
 
+    // A test registered in place is classed by its source file, so CI views group tests by source;
+    // any other by the suite.
+    std::string class_of(std::string const& test_name) const
+    {
+        auto const at = std::lower_bound(sources.begin(), sources.end(), test_name,
+                                         [](registration const* r, std::string const& n) { return n.compare(r->name) > 0; });
+        if (at == sources.end() || test_name != (*at)->name)
+            return name;
+        return detail::xml_escaped((*at)->file);
+    }
+
     std::string open_case(std::string const& test_name, typename Clock::duration time) const
     {
-        return "    <testcase name=\"" + detail::xml_escaped(test_name) + "\" classname=\"" + name + "\" time=\"" +
-               seconds(time) + "\"";
+        return "    <testcase name=\"" + detail::xml_escaped(test_name) + "\" classname=\"" + class_of(test_name) +
+               "\" time=\"" + seconds(time) + "\"";
     }
 
     std::string head(std::size_t n, std::size_t f, std::size_t e, std::size_t skipped) const
@@ -95,6 +110,12 @@ public:
     void begin(suite const& s, char const* info)
     {
         name = detail::xml_escaped(detail::printable(info));
+        sources.clear();
+        for (registration const* r = registration::first(); r != nullptr; r = r->next)
+            if (r->file != nullptr)
+                sources.push_back(r);
+        std::stable_sort(sources.begin(), sources.end(),
+                         [](registration const* a, registration const* b) { return std::strcmp(a->name, b->name) < 0; });
         cases.clear();
         tests = failures = errors = skips = 0;
         checks_before = detail::checks_so_far();

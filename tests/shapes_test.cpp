@@ -284,3 +284,19 @@ TEST(Counts, TheClosingLineCountsChecksAndSkips)
     main_outcome const there = run_main_of(isolated, all, "Shapes");
     EXPECT_EQ(there.out, here_run.out);
 }
+
+// CI views group a JUnit document's tests by class: a test defined in place is classed by its file.
+TEST(Counts, JunitCountsChecksAndClassesTestsBySource)
+{
+    tavo::suite all = tavo::registered();
+    all.emplace_back([] {}, "built by hand");
+    main_outcome const o = run_main_of({"--reporter", "junit", "--filter", "paths", "--filter", "built*"}, all, "Shapes");
+    EXPECT_NE(o.out.find("<property name=\"assertions\" value=\"0\"/>"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("<testcase name=\"paths\" classname=\"" + file + "\""), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("<testcase name=\"built by hand\" classname=\"Shapes\""), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("skipped="), std::string::npos) << o.out;
+
+    main_outcome const skips = run_main_of({"--reporter", "junit", "--run", "skips"}, all, "Shapes");
+    EXPECT_NE(skips.out.find(" skipped=\"1\""), std::string::npos) << skips.out;
+    EXPECT_NE(skips.out.find("<skipped message=\"no network\"/>"), std::string::npos) << skips.out;
+}
