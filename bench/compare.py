@@ -4,7 +4,7 @@ docs/benchmarks.md with a plot. Run through bench/compare.sh, which installs wha
 Every measurement runs the frameworks interleaved (one of each, then again), takes the median of
 the repetitions and states each peer as a ratio to tavo. With --smoke only the smallest sizes run
 once each, into build/bench-smoke, to show that the script still works. With --only values (or
-compile, command-line, isolation, protocol, project) only that section runs, and it and its goal rows replace the old ones in
+compile, shapes, command-line, isolation, protocol, project) only that section runs, and it and its goal rows replace the old ones in
 docs/benchmarks.md."""
 
 import argparse
@@ -516,6 +516,52 @@ int main(void) {
 """
 
 
+def shapes_tu(sections, tests=10, checks=10):
+    """The compile table's unit of `tests` tests of `checks` checks under the light header: written
+    with TAVO_TEST, or with TAVO_CASE and the checks inside a section."""
+    out = [HEADERS["tavo"]]
+    for t in range(tests):
+        body = "\n".join(f"        TAVO_CHECK(v + {c} == {t + c});" for c in range(checks))
+        if sections:
+            out.append(f'TAVO_CASE("test {t}") {{\n    volatile int v = {t};\n    TAVO_SECTION("section {t}") {{\n'
+                       f"{body}\n    }}\n}}")
+        else:
+            out.append(f"TAVO_TEST(t{t}) {{\n    volatile int v = {t};\n    {{\n{body}\n    }}\n}}")
+    return "\n".join(out) + "\n"
+
+
+def shapes(work, opts, reps):
+    """The "## Test shapes" section: a unit of 10 tests written as TAVO_TESTs beside the same tests
+    as TAVO_CASEs with a section each, compiled side by side, and its goals."""
+    kinds = {"TAVO_TEST": False, "TAVO_CASE + TAVO_SECTION": True}
+    srcs = {k: write(work / f"shapes_{i}.cpp", shapes_tu(v)) for i, (k, v) in enumerate(kinds.items())}
+    rows, goals = [], []
+    for opt in opts:
+        def once(kind):
+            obj = work / f"{srcs[kind].stem}{opt}.o"
+            return timed([CXX, "-std=c++17", opt, f"-I{ROOT}", "-c", str(srcs[kind]), "-o", str(obj)])
+
+        secs = interleaved(reps, list(kinds), once, together=True)
+        print(f"shapes {opt}:", secs, flush=True)
+        plain, shaped = secs["TAVO_TEST"], secs["TAVO_CASE + TAVO_SECTION"]
+        rows.append(f"| {opt} | {plain:.3f} | {shaped:.3f} | {shaped / plain:.2f}× |")
+        goals.append((f"10 TAVO_CASEs with 10 sections compile at {opt} within 1.2× of 10 TAVO_TESTs",
+                      shaped <= 1.2 * plain, f"{shaped / plain:.2f}×"))
+    lines = [
+        "## Test shapes",
+        "",
+        "The compile table's unit of 10 tests of 10 checks under `tavo/tavo_registry.hpp`: written "
+        "`TAVO_TEST(tN)`, and written `TAVO_CASE(\"test N\")` with the checks inside a `TAVO_SECTION`. The two "
+        "compile side by side in each round.",
+        "",
+        "| flags | TAVO_TEST (s) | TAVO_CASE + TAVO_SECTION (s) | ratio |",
+        "| --- | ---: | ---: | ---: |",
+        *rows,
+        "",
+    ]
+    return lines, goals
+
+
 def isolation(work, n, runs):
     """The "## Isolation" section: a program of n passing tests under `tavo::main` run in process and
     with --isolate (a child process per test), beside the floor of a bare process per test, and its
@@ -810,7 +856,8 @@ def plot(work, compile_results, sizes, opts, png):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--smoke", action="store_true", help="smallest sizes, once each, nothing in docs/")
-    parser.add_argument("--only", choices=["compile", "values", "command-line", "isolation", "protocol", "project"],
+    parser.add_argument("--only", choices=["compile", "values", "shapes", "command-line", "isolation", "protocol",
+                                           "project"],
                         help="only this section, spliced into docs/benchmarks.md (with --smoke, into a copy)")
     args = parser.parse_args()
 
@@ -834,6 +881,7 @@ def main():
     measure = {
         "compile": lambda: compile_section(work, sizes, opts, reps, png),
         "values": lambda: value_checks(work, value_size, opts, reps, loop_n, build_reps, compiler),
+        "shapes": lambda: shapes(work, opts, 3 * build_reps + 2),
         "command-line": lambda: command_line(work, select_n, build_reps),
         "isolation": lambda: isolation(work, isolate_n, build_reps),
         # A pipe's hand-overs between two processes vary from run to run; more rounds steady the median.
