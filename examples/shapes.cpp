@@ -18,11 +18,13 @@ TAVO_CASE("a vector grows and shrinks", "[vector]")
     {
         v.resize(10);
         TAVO_CHECK_EQUAL(v.size(), 10u);
-        TAVO_SECTION("and shrinking back") {
+        TAVO_SECTION("and shrinking back")
+        {
             v.resize(5);
             TAVO_CHECK_EQUAL(v.size(), 5u);
         }
-        TAVO_SECTION("and clearing") {
+        TAVO_SECTION("and clearing")
+        {
             v.clear();
             TAVO_CHECK(v.empty());
         }
@@ -47,6 +49,7 @@ namespace {
 struct account {
     int balance = 100;
     // noexcept(false), so that a failed check here fails the test rather than ending the program.
+    // NOLINTNEXTLINE(bugprone-exception-escape): a failed check here is meant to reach the runner
     ~account() noexcept(false) { TAVO_CHECK_GREATER_EQUAL(balance, 0); }
 };
 } // namespace

@@ -29,12 +29,12 @@ template <class Clock>
 class basic_junit_listener {
     detail::record_output out;
     detail::output_capture const* capture;
-    std::string name;  // the suite's, escaped
+    std::string name;                         // the suite's, escaped
     std::vector<registration const*> sources; // the tests registered in place, by name
-    std::string cases; // the finished tests' elements
+    std::string cases;                        // the finished tests' elements
     std::size_t tests = 0, failures = 0, errors = 0, skips = 0;
     unsigned long long checks_before = 0; // the program's count of checks run, at `begin`
-    std::vector<std::size_t> unrun; // where each test's "not run" element starts in not_run
+    std::vector<std::size_t> unrun;       // where each test's "not run" element starts in not_run
     std::string not_run;
     typename Clock::time_point suite_start{};
     typename Clock::time_point test_start{};
@@ -50,8 +50,9 @@ class basic_junit_listener {
     // any other by the suite.
     std::string class_of(std::string const& test_name) const
     {
-        auto const at = std::lower_bound(sources.begin(), sources.end(), test_name,
-                                         [](registration const* r, std::string const& n) { return n.compare(r->name) > 0; });
+        auto const at =
+            std::lower_bound(sources.begin(), sources.end(), test_name,
+                             [](registration const* r, std::string const& n) { return n.compare(r->name) > 0; });
         if (at == sources.end() || test_name != (*at)->name)
             return name;
         return detail::xml_escaped((*at)->file);
@@ -114,8 +115,9 @@ public:
         for (registration const* r = registration::first(); r != nullptr; r = r->next)
             if (r->file != nullptr)
                 sources.push_back(r);
-        std::stable_sort(sources.begin(), sources.end(),
-                         [](registration const* a, registration const* b) { return std::strcmp(a->name, b->name) < 0; });
+        std::stable_sort(sources.begin(), sources.end(), [](registration const* a, registration const* b) {
+            return std::strcmp(a->name, b->name) < 0;
+        });
         cases.clear();
         tests = failures = errors = skips = 0;
         checks_before = detail::checks_so_far();

@@ -54,9 +54,8 @@ template <class Listener, class = void>
 struct offers_skipped : std::false_type {
 };
 template <class Listener>
-struct offers_skipped<Listener, decltype(std::declval<Listener&>().skipped(std::declval<test const&>(),
-                                                                           std::declval<char const*>()))>
-    : std::true_type {
+struct offers_skipped<Listener, decltype(std::declval<Listener&>().skipped(
+                                    std::declval<test const&>(), std::declval<char const*>()))> : std::true_type {
 };
 
 template <class Listener>

@@ -103,7 +103,8 @@ inline char const* typed_name(char const* name, char const* types, unsigned inde
             --index;
             from = p + 1;
         }
-        depth += (*p == '<' || *p == '(' || *p == '[' || *p == '{') - (*p == '>' || *p == ')' || *p == ']' || *p == '}');
+        depth +=
+            (*p == '<' || *p == '(' || *p == '[' || *p == '{') - (*p == '>' || *p == ')' || *p == ']' || *p == '}');
     }
 }
 
@@ -134,7 +135,7 @@ public:
 template <class Fixture>
 void run_fixture()
 {
-    Fixture* const f = new Fixture; // what the constructor throws is the test's error
+    auto* const f = new Fixture; // what the constructor throws is the test's error
     try {
         f->tavo_body();
     } catch (...) {
@@ -184,8 +185,8 @@ void run_fixture()
     struct id {                                                                                                        \
         static void run();                                                                                             \
     };                                                                                                                 \
-    ::tavo::detail::typed_tests<id, ::tavo::detail::type_list<__VA_ARGS__>> TAVO_DETAIL_CAT(id, _tests)(               \
-        name, #__VA_ARGS__, __FILE__, __LINE__);                                                                       \
+    ::tavo::detail::typed_tests<id, ::tavo::detail::type_list<__VA_ARGS__>>                                            \
+        TAVO_DETAIL_CAT(id, _tests)(name, #__VA_ARGS__, __FILE__, __LINE__);                                           \
     }                                                                                                                  \
     template <class T>                                                                                                 \
     void id<T>::run()

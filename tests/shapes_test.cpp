@@ -102,10 +102,11 @@ namespace {
 struct counted {
     int value = 1;
     counted() { trail.emplace_back("built"); }
+    // NOLINTNEXTLINE(bugprone-exception-escape): a failed check here is meant to reach the runner
     ~counted() noexcept(false)
     {
         trail.emplace_back("destroyed");
-        TAVO_CHECK(value < 10); // here + 86
+        TAVO_CHECK(value < 10); // here + 87
     }
 };
 struct refuses {
@@ -126,7 +127,7 @@ TAVO_TEST_F(counted, "tear-down fails") { value = 20; }
 TAVO_TEST_F(counted, "body and tear-down fail")
 {
     value = 20;
-    TAVO_CHECK(value == 1); // here + 107
+    TAVO_CHECK(value == 1); // here + 108
 }
 TAVO_TEST_F(refuses, "set-up throws") { trail.emplace_back("body ran"); }
 
@@ -235,13 +236,13 @@ TEST(Fixtures, AreBuiltAndDestroyedForEachRun)
     EXPECT_EQ(r.trail, (strings{"built", "a 2", "destroyed", "built", "b 1", "destroyed"}));
     EXPECT_EQ(r.log[1], "success a fixture for each path OK");
 
-    std::string const teardown = file + ':' + std::to_string(here + 86) + " value < 10";
+    std::string const teardown = file + ':' + std::to_string(here + 87) + " value < 10";
     EXPECT_EQ(run("tear-down fails").log[1], "failure tear-down fails " + teardown);
     // The body's failure first, then the destructor's, and the destructor runs once.
     ran const both = run("body and tear-down fail");
     EXPECT_EQ(both.trail, (strings{"built", "destroyed"}));
-    EXPECT_EQ(both.log[1], "failure body and tear-down fail " + file + ':' + std::to_string(here + 107) +
-                               " value == 1 | line " + std::to_string(here + 86) + ": value < 10");
+    EXPECT_EQ(both.log[1], "failure body and tear-down fail " + file + ':' + std::to_string(here + 108) +
+                               " value == 1 | line " + std::to_string(here + 87) + ": value < 10");
 
     ran const refused = run("set-up throws");
     EXPECT_EQ(refused.trail, strings{});
@@ -290,7 +291,8 @@ TEST(Counts, JunitCountsChecksAndClassesTestsBySource)
 {
     tavo::suite all = tavo::registered();
     all.emplace_back([] {}, "built by hand");
-    main_outcome const o = run_main_of({"--reporter", "junit", "--filter", "paths", "--filter", "built*"}, all, "Shapes");
+    main_outcome const o =
+        run_main_of({"--reporter", "junit", "--filter", "paths", "--filter", "built*"}, all, "Shapes");
     EXPECT_NE(o.out.find("<property name=\"assertions\" value=\"0\"/>"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("<testcase name=\"paths\" classname=\"" + file + "\""), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("<testcase name=\"built by hand\" classname=\"Shapes\""), std::string::npos) << o.out;
