@@ -35,10 +35,11 @@ public:
 } // namespace tavo::detail
 
 // The block after it is the section's body; the guard lives as long as the body runs. The empty
-// branch first and the body after `else` keep a user's own `else` bound to the user's `if`.
-#define TAVO_SECTION(name)                                                                                             \
-    if (::tavo::detail::section_guard TAVO_DETAIL_CAT(tavo_section_, __LINE__){(name), __FILE__, __LINE__};            \
-        !TAVO_DETAIL_CAT(tavo_section_, __LINE__)) {                                                                   \
+// branch first and the body after `else` keep a user's own `else` bound to the user's `if`. The
+// guard's name is unique, so sections nested on one line shadow nothing.
+#define TAVO_SECTION(name) TAVO_SECTION_I(TAVO_DETAIL_CAT(tavo_section_, __COUNTER__), name)
+#define TAVO_SECTION_I(guard, name)                                                                                    \
+    if (::tavo::detail::section_guard guard{(name), __FILE__, __LINE__}; !guard) {                                     \
     } else
 
 #endif
