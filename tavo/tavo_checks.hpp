@@ -50,10 +50,12 @@ std::string reason(char const* text, Parts const&... parts) noexcept
     }
 }
 
-// Two C strings compare by their text, a null one before any other.
+// Two C strings compare by their text, a null one before any other. Volatile characters are no
+// text the standard library reads: they compare as pointers.
 template <class T>
 constexpr bool is_c_string = (std::is_pointer<std::decay_t<T>>::value &&
-                              std::is_same<std::remove_cv_t<std::remove_pointer_t<std::decay_t<T>>>, char>::value);
+                              std::is_same<std::remove_const_t<std::remove_pointer_t<std::decay_t<T>>>, char>::value);
+
 
 template <class T>
 std::string_view c_text(T const& v)

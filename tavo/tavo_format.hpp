@@ -261,7 +261,7 @@ std::string text_of(T const& v)
         return quoted(s.data(), s.size());
     } else if constexpr (std::is_pointer<U>::value) {
         using pointee = std::remove_cv_t<std::remove_pointer_t<U>>;
-        if constexpr (is_char<pointee>::value) {
+        if constexpr (is_char<pointee>::value && !std::is_volatile<std::remove_pointer_t<U>>::value) {
             if (v == nullptr)
                 return "nullptr";
             return quoted(v, std::char_traits<pointee>::length(v));

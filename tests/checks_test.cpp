@@ -146,6 +146,57 @@ TEST(ValueChecks, SoftTwinsRecordAndReturn)
         run_soft(r);
 }
 
+// A by-value parameter drops const and volatile, a reference keeps them: each operand must still
+// reach exactly one check.
+enum class level { low, high };
+int volatile volatile_seven = 7;
+int const volatile fixed_seven = 7;
+double volatile volatile_half = 0.5;
+level volatile volatile_level = level::high;
+char volatile volatile_letter = 'q';
+char const* volatile volatile_text = "abc";
+char volatile volatile_buffer[] = "abc";
+
+TEST(ValueChecks, CvQualifiedOperandsShowTheirValues)
+{
+    row const fatal_rows[] = {
+        {"volatile", [] { TAVO_CHECK_EQUAL(7, volatile_seven); }, nullptr},
+        {"volatile fails", [] { TAVO_CHECK_EQUAL(8, volatile_seven); }, "TAVO_CHECK_EQUAL(8, volatile_seven): 8 vs 7"},
+        {"const volatile on both sides", [] { TAVO_CHECK_LESS(fixed_seven, volatile_seven); },
+         "TAVO_CHECK_LESS(fixed_seven, volatile_seven): 7 vs 7"},
+        {"const volatile against unsigned", [] { TAVO_CHECK_GREATER(fixed_seven, 8U); },
+         "TAVO_CHECK_GREATER(fixed_seven, 8U): 7 vs 8"},
+        {"volatile enumeration", [] { TAVO_CHECK_NOT_EQUAL(volatile_level, level::high); },
+         "TAVO_CHECK_NOT_EQUAL(volatile_level, level::high): 1 vs 1"},
+        {"volatile character", [] { TAVO_CHECK_EQUAL(volatile_letter, 'r'); },
+         "TAVO_CHECK_EQUAL(volatile_letter, 'r'): 'q' vs 'r'"},
+        {"volatile floating point", [] { TAVO_CHECK_GREATER_EQUAL(volatile_half, 0.75); },
+         "TAVO_CHECK_GREATER_EQUAL(volatile_half, 0.75): 0.5 vs 0.75"},
+        {"volatile close", [] { TAVO_CHECK_CLOSE(volatile_half, fixed_seven, 1.0); },
+         "TAVO_CHECK_CLOSE(volatile_half, fixed_seven, 1.0): 0.5 vs 7, difference 6.5"},
+        {"volatile pointer to a text", [] { TAVO_CHECK_EQUAL(volatile_text, "abd"); },
+         R"(TAVO_CHECK_EQUAL(volatile_text, "abd"): "abc" vs "abd")"},
+        {"volatile characters compare as a pointer", [] { TAVO_CHECK_EQUAL(&volatile_buffer[0], &volatile_buffer[0]); },
+         nullptr},
+    };
+    for (row const& r : fatal_rows)
+        run_fatal(r);
+    tavo::test_failure const f =
+        failure_of([] { TAVO_CHECK_EQUAL(&volatile_buffer[0], static_cast<char volatile*>(nullptr)); });
+    EXPECT_EQ(f.reason, "TAVO_CHECK_EQUAL(&volatile_buffer[0], static_cast<char volatile*>(nullptr)): " +
+                            tavo::format_value(static_cast<void const volatile*>(&volatile_buffer[0])) + " vs nullptr");
+    tavo::detail::failed_checks::clear();
+    row const soft_rows[] = {
+        {"volatile", [] { TAVO_EXPECT_EQUAL(volatile_seven, fixed_seven); }, nullptr},
+        {"volatile fails", [] { TAVO_EXPECT_LESS_EQUAL(volatile_seven, 6); },
+         "TAVO_EXPECT_LESS_EQUAL(volatile_seven, 6): 7 vs 6"},
+        {"const volatile close", [] { TAVO_EXPECT_CLOSE(fixed_seven, 7.25, 0.125); },
+         "TAVO_EXPECT_CLOSE(fixed_seven, 7.25, 0.125): 7 vs 7.25, difference 0.25"},
+    };
+    for (row const& r : soft_rows)
+        run_soft(r);
+}
+
 namespace custom {
 struct parse_error : std::runtime_error {
     using std::runtime_error::runtime_error;
