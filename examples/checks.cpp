@@ -47,6 +47,8 @@ void checksExceptions()
 {
     TAVO_CHECK_THROWS(parse("1,x"), std::invalid_argument);
     TAVO_CHECK_THROWS(parse("1,x"), std::exception);
+    TAVO_CHECK_THROWS_WITH(parse("1,x"), std::invalid_argument, "not a number: x");
+    TAVO_CHECK_THROWS_ANY(parse(","));
     TAVO_CHECK_NOTHROW(parse("1,2"));
 }
 
@@ -62,6 +64,8 @@ void goesOnAfterSoftChecks()
     TAVO_EXPECT_GREATER_EQUAL(ages.at("bob"), 42);
     TAVO_EXPECT_CLOSE(ages.at("ann") / 2.0, 15.5, 1e-9);
     TAVO_EXPECT_THROWS(ages.at("cy"), std::out_of_range);
+    TAVO_EXPECT_THROWS_WITH(parse("y"), std::logic_error, "not a number: y");
+    TAVO_EXPECT_THROWS_ANY(ages.at("cy"));
     TAVO_EXPECT_NOTHROW(ages.at("ann"));
 }
 
@@ -79,6 +83,12 @@ void saysNothingWasThrown() { TAVO_CHECK_THROWS(parse("1,2"), std::invalid_argum
 
 void saysWhatCameOut() { TAVO_CHECK_NOTHROW(parse("-1")); }
 
+void namesTheTypeItWanted() { TAVO_CHECK_THROWS_WITH(parse("1,x"), std::out_of_range, "not a number: x"); }
+
+void showsBothMessages() { TAVO_CHECK_THROWS_WITH(parse("1,,2"), std::invalid_argument, "empty field"); }
+
+void saysNothingAtAllWasThrown() { TAVO_CHECK_THROWS_ANY(parse("1,2")); }
+
 void failsOutright() { TAVO_FAIL("not written yet"); }
 
 void collectsSoftFailures()
@@ -94,6 +104,8 @@ void collectsSoftFailures()
     TAVO_EXPECT_CLOSE(ages.at("ann") / 2.0, 15.0, 0.1);
     TAVO_EXPECT_THROWS(ages.at("ann"), std::out_of_range);
     TAVO_EXPECT_NOTHROW(ages.at("cy"));
+    TAVO_EXPECT_THROWS_WITH(parse("-1"), std::invalid_argument, "negative: -1");
+    TAVO_EXPECT_THROWS_ANY(ages.at("ann"));
     TAVO_CHECK_EQUAL(ages.size(), 2U); // a fatal check ends the list
     TAVO_EXPECT(false);
 }
@@ -122,6 +134,9 @@ int main()
     TAVO_ADD(s, saysWhatWasThrown);
     TAVO_ADD(s, saysNothingWasThrown);
     TAVO_ADD(s, saysWhatCameOut);
+    TAVO_ADD(s, namesTheTypeItWanted);
+    TAVO_ADD(s, showsBothMessages);
+    TAVO_ADD(s, saysNothingAtAllWasThrown);
     TAVO_ADD(s, failsOutright);
     TAVO_ADD(s, collectsSoftFailures);
     TAVO_ADD(s, failsEvenWhenSwallowed);

@@ -56,7 +56,6 @@ template <class T>
 constexpr bool is_c_string = (std::is_pointer<std::decay_t<T>>::value &&
                               std::is_same<std::remove_const_t<std::remove_pointer_t<std::decay_t<T>>>, char>::value);
 
-
 template <class T>
 std::string_view c_text(T const& v)
 {
@@ -88,6 +87,36 @@ int text_order(L const& l, R const& r)
 
 template <class L, class R>
 constexpr bool by_order = (is_c_string<L> && is_c_string<R>);
+
+// A text operand of the text checks: its characters, or none at all for a null char const*, which
+// (as in the comparisons above) is equal to, contains and matches only another null one.
+struct text_operand {
+    std::string_view text;
+    bool null;
+};
+
+template <class T>
+text_operand as_text(T const& v)
+{
+    if constexpr (std::is_array<T>::value) {
+        static_assert(std::is_same<std::remove_cv_t<std::remove_extent_t<T>>, char>::value,
+                      "a text check takes char texts: std::string, std::string_view, char const*, char arrays");
+        return {buffer_text(v), false};
+    } else if constexpr (is_c_string<T>) {
+        if (v == nullptr)
+            return {{}, true};
+        return {v, false};
+    } else {
+        static_assert(std::is_convertible<T const&, std::string_view>::value,
+                      "a text check takes char texts: std::string, std::string_view, char const*, char arrays");
+        return {v, false};
+    }
+}
+
+inline bool same_text(text_operand a, text_operand b) { return a.null || b.null ? a.null == b.null : a.text == b.text; }
+
+// Quoted as format_value quotes a text, a null one as nullptr.
+inline std::string shown_text(text_operand t) { return t.null ? "nullptr" : quoted(t.text.data(), t.text.size()); }
 
 // Scalars reach the cold path by value, so a check site need not store them to pass their address.
 template <class T>
@@ -246,6 +275,42 @@ TAVO_COLD inline void threw_nothing(char const* text, char const* file, int line
     report(fatal, reason(text, "nothing was thrown"), file, line);
 }
 
+// As threw_other, naming the type the check wanted, since the site may spell it through an alias.
+TAVO_COLD inline void threw_other_than(char const* text, char const* file, int line, bool fatal,
+                                       std::type_info const& expected)
+{
+    try {
+        throw;
+    } catch (test_failure const&) {
+        throw;
+    } catch (...) {
+        std::string wanted;
+        try {
+            wanted = type_name(expected);
+        } catch (...) { // NOLINT(bugprone-empty-catch): out of memory, the rest of the reason still tells
+        }
+        report(fatal, reason(text, "threw ", current_exception_text(), " but expected ", wanted), file, line);
+    }
+}
+
+TAVO_COLD inline void message_failed(char const* text, char const* file, int line, bool fatal, text_operand what,
+                                     text_operand expected)
+{
+    report(fatal, reason(text, "message ", shown_text(what), " is not ", shown_text(expected)), file, line);
+}
+
+template <class E, class T>
+void check_message(char const* text, char const* file, int line, bool fatal, E const& e, T const& expected)
+{
+    static_assert(std::is_convertible<decltype(e.what()), char const*>::value,
+                  "TAVO_CHECK_THROWS_WITH takes a type whose what() gives its message");
+    text_operand const what = as_text(static_cast<char const*>(e.what()));
+    text_operand const want = as_text(expected);
+    if (same_text(what, want)) {
+    } else
+        message_failed(text, file, line, fatal, what, want);
+}
+
 TAVO_COLD inline void expect_failed(char const* text, char const* file, int line) noexcept
 {
     failed_checks::add(text, file, line);
@@ -324,6 +389,64 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
 #define TAVO_EXPECT_THROWS(...)                                                                                        \
     TAVO_DETAIL_CAT(TAVO_DETAIL_THROWS_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                               \
     ("TAVO_EXPECT_THROWS", false, #__VA_ARGS__, __VA_ARGS__)
+
+// (expression, type, message): as above, with the message after the type.
+#define TAVO_DETAIL_WITH_3(n, f, s, a1, t, m) TAVO_DETAIL_THROWS_WITH(n, f, s, (a1), t, m)
+#define TAVO_DETAIL_WITH_4(n, f, s, a1, a2, t, m) TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2), t, m)
+#define TAVO_DETAIL_WITH_5(n, f, s, a1, a2, a3, t, m) TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3), t, m)
+#define TAVO_DETAIL_WITH_6(n, f, s, a1, a2, a3, a4, t, m) TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3, a4), t, m)
+#define TAVO_DETAIL_WITH_7(n, f, s, a1, a2, a3, a4, a5, t, m)                                                          \
+    TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3, a4, a5), t, m)
+#define TAVO_DETAIL_WITH_8(n, f, s, a1, a2, a3, a4, a5, a6, t, m)                                                      \
+    TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3, a4, a5, a6), t, m)
+#define TAVO_DETAIL_WITH_9(n, f, s, a1, a2, a3, a4, a5, a6, a7, t, m)                                                  \
+    TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3, a4, a5, a6, a7), t, m)
+
+// The message is compared in the handler, while the exception lives; a fatal mismatch leaves it as
+// a test_failure, which the outer handler lets through.
+#define TAVO_DETAIL_THROWS_WITH(name, fatal, site_text, expression, type, message)                                     \
+    do {                                                                                                               \
+        bool tavo_threw = false;                                                                                       \
+        try {                                                                                                          \
+            try {                                                                                                      \
+                static_cast<void>(expression);                                                                         \
+            } catch (type const& tavo_thrown) {                                                                        \
+                tavo_threw = true;                                                                                     \
+                ::tavo::detail::check_message(TAVO_DETAIL_AT(name "(" site_text ")", fatal), tavo_thrown, message);    \
+            }                                                                                                          \
+        } catch (...) {                                                                                                \
+            tavo_threw = true;                                                                                         \
+            ::tavo::detail::threw_other_than(TAVO_DETAIL_AT(name "(" site_text ")", fatal), typeid(type));             \
+        }                                                                                                              \
+        if (!tavo_threw)                                                                                               \
+            ::tavo::detail::threw_nothing(TAVO_DETAIL_AT(name "(" site_text ")", fatal));                              \
+    } while (false)
+
+#define TAVO_CHECK_THROWS_WITH(...)                                                                                    \
+    TAVO_DETAIL_CAT(TAVO_DETAIL_WITH_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                                 \
+    ("TAVO_CHECK_THROWS_WITH", true, #__VA_ARGS__, __VA_ARGS__)
+#define TAVO_EXPECT_THROWS_WITH(...)                                                                                   \
+    TAVO_DETAIL_CAT(TAVO_DETAIL_WITH_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                                 \
+    ("TAVO_EXPECT_THROWS_WITH", false, #__VA_ARGS__, __VA_ARGS__)
+
+// Anything at all, except a failed check inside the expression, which stays that check's failure.
+#define TAVO_DETAIL_THROWS_ANY(text, fatal, ...)                                                                       \
+    do {                                                                                                               \
+        bool tavo_threw = false;                                                                                       \
+        try {                                                                                                          \
+            static_cast<void>(__VA_ARGS__);                                                                            \
+        } catch (::tavo::test_failure const&) {                                                                        \
+            throw;                                                                                                     \
+        } catch (...) {                                                                                                \
+            tavo_threw = true;                                                                                         \
+        }                                                                                                              \
+        if (!tavo_threw)                                                                                               \
+            ::tavo::detail::threw_nothing(TAVO_DETAIL_AT(text, fatal));                                                \
+    } while (false)
+
+#define TAVO_CHECK_THROWS_ANY(...) TAVO_DETAIL_THROWS_ANY("TAVO_CHECK_THROWS_ANY(" #__VA_ARGS__ ")", true, __VA_ARGS__)
+#define TAVO_EXPECT_THROWS_ANY(...)                                                                                    \
+    TAVO_DETAIL_THROWS_ANY("TAVO_EXPECT_THROWS_ANY(" #__VA_ARGS__ ")", false, __VA_ARGS__)
 
 #define TAVO_DETAIL_NOTHROW(text, fatal, ...)                                                                          \
     do {                                                                                                               \

@@ -141,6 +141,17 @@ TEST(ValueChecks, SoftTwinsRecordAndReturn)
          "TAVO_EXPECT_THROWS(static_cast<void>(0), std::logic_error): nothing was thrown"},
         {"nothrow", [] { TAVO_EXPECT_NOTHROW(static_cast<void>(0)); }, nullptr},
         {"nothrow fails", [] { TAVO_EXPECT_NOTHROW(throw 1); }, "TAVO_EXPECT_NOTHROW(throw 1): threw int"},
+        {"throws with", [] { TAVO_EXPECT_THROWS_WITH(throw std::out_of_range("x"), std::logic_error, "x"); }, nullptr},
+        {"throws with another message",
+         [] { TAVO_EXPECT_THROWS_WITH(throw std::out_of_range("x"), std::logic_error, "y"); },
+         R"(TAVO_EXPECT_THROWS_WITH(throw std::out_of_range("x"), std::logic_error, "y"): message "x" is not "y")"},
+        {"throws with another type", [] { TAVO_EXPECT_THROWS_WITH(throw 1, std::logic_error, "y"); },
+         R"(TAVO_EXPECT_THROWS_WITH(throw 1, std::logic_error, "y"): threw int but expected std::logic_error)"},
+        {"throws with nothing thrown", [] { TAVO_EXPECT_THROWS_WITH(static_cast<void>(0), std::logic_error, "y"); },
+         R"(TAVO_EXPECT_THROWS_WITH(static_cast<void>(0), std::logic_error, "y"): nothing was thrown)"},
+        {"throws any", [] { TAVO_EXPECT_THROWS_ANY(throw 1); }, nullptr},
+        {"throws any fails", [] { TAVO_EXPECT_THROWS_ANY(static_cast<void>(0)); },
+         "TAVO_EXPECT_THROWS_ANY(static_cast<void>(0)): nothing was thrown"},
     };
     for (row const& r : rows)
         run_soft(r);
@@ -203,8 +214,14 @@ struct parse_error : std::runtime_error {
 };
 } // namespace custom
 
+// A what() that breaks its promise of a text.
+struct says_null : std::exception {
+    char const* what() const noexcept override { return nullptr; }
+};
+
 void nothing() {}
 int throws_at_five(std::vector<int> const& v) { return v.at(5); }
+void throw_sum(int a, int b) { throw std::out_of_range(std::to_string(a + b)); }
 void fails_a_check_inside() { TAVO_CHECK(1 == 2); }
 
 TEST(ExceptionChecks, SayWhatCameInstead)
@@ -245,6 +262,51 @@ TEST(ExceptionChecks, SayWhatCameInstead)
         {"a failed check inside stays that check's failure", [] { TAVO_CHECK_THROWS(fails_a_check_inside(), int); },
          "1 == 2"},
         {"also under nothrow", [] { TAVO_CHECK_NOTHROW(fails_a_check_inside()); }, "1 == 2"},
+        {"with: the type and its message",
+         [] { TAVO_CHECK_THROWS_WITH(throw std::invalid_argument("empty"), std::invalid_argument, "empty"); }, nullptr},
+        {"with: a derived type", [] { TAVO_CHECK_THROWS_WITH(throw custom::parse_error("p"), std::exception, "p"); },
+         nullptr},
+        {"with: a std::string message",
+         [] { TAVO_CHECK_THROWS_WITH(throw std::runtime_error("p"), std::runtime_error, std::string("p")); }, nullptr},
+        {"with: a char array message",
+         [] { TAVO_CHECK_THROWS_WITH(throw std::runtime_error("abc"), std::runtime_error, abc_buffer); }, nullptr},
+        {"with: commas in the expression", [] { TAVO_CHECK_THROWS_WITH(throw_sum(1, 2), std::out_of_range, "3"); },
+         nullptr},
+        {"with: another type", [] { TAVO_CHECK_THROWS_WITH(throw std::runtime_error("x"), std::logic_error, "x"); },
+         R"(TAVO_CHECK_THROWS_WITH(throw std::runtime_error("x"), std::logic_error, "x"): threw std::runtime_error("x") but expected std::logic_error)"},
+        {"with: not a std::exception", [] { TAVO_CHECK_THROWS_WITH(throw 42, std::exception, "x"); },
+         R"(TAVO_CHECK_THROWS_WITH(throw 42, std::exception, "x"): threw int but expected std::exception)"},
+        {"with: another message",
+         [] { TAVO_CHECK_THROWS_WITH(throw std::runtime_error("abc"), std::runtime_error, "abd"); },
+         R"(TAVO_CHECK_THROWS_WITH(throw std::runtime_error("abc"), std::runtime_error, "abd"): message "abc" is not "abd")"},
+        {"with: the message escaped",
+         [] { TAVO_CHECK_THROWS_WITH(throw std::runtime_error("a\nb"), std::runtime_error, "a b"); },
+         R"(TAVO_CHECK_THROWS_WITH(throw std::runtime_error("a\nb"), std::runtime_error, "a b"): message "a\nb" is not "a b")"},
+        {"with: a prefix is not the message",
+         [] { TAVO_CHECK_THROWS_WITH(throw std::runtime_error("abc"), std::runtime_error, "ab"); },
+         R"(TAVO_CHECK_THROWS_WITH(throw std::runtime_error("abc"), std::runtime_error, "ab"): message "abc" is not "ab")"},
+        {"with: a null message wanted",
+         [] { TAVO_CHECK_THROWS_WITH(throw std::runtime_error(""), std::runtime_error, null_text); },
+         R"(TAVO_CHECK_THROWS_WITH(throw std::runtime_error(""), std::runtime_error, null_text): message "" is not nullptr)"},
+        {"with: a null what() is only a null text",
+         [] { TAVO_CHECK_THROWS_WITH(throw says_null(), says_null, null_text); }, nullptr},
+        {"with: a null what() is no empty text", [] { TAVO_CHECK_THROWS_WITH(throw says_null(), says_null, ""); },
+         R"(TAVO_CHECK_THROWS_WITH(throw says_null(), says_null, ""): message nullptr is not "")"},
+        {"with: nothing thrown", [] { TAVO_CHECK_THROWS_WITH(nothing(), std::exception, "x"); },
+         R"(TAVO_CHECK_THROWS_WITH(nothing(), std::exception, "x"): nothing was thrown)"},
+        {"with: a failed check inside stays that check's failure",
+         [] { TAVO_CHECK_THROWS_WITH(fails_a_check_inside(), std::exception, "x"); }, "1 == 2"},
+        {"any: a std::exception", [] { TAVO_CHECK_THROWS_ANY(throw std::runtime_error("x")); }, nullptr},
+        {"any: an int", [] { TAVO_CHECK_THROWS_ANY(throw 42); }, nullptr},
+        {"any: braces in the expression",
+         [] {
+             TAVO_CHECK_THROWS_ANY(std::vector<int>{1, 2}.at(5));
+         },
+         nullptr},
+        {"any: nothing thrown", [] { TAVO_CHECK_THROWS_ANY(nothing()); },
+         "TAVO_CHECK_THROWS_ANY(nothing()): nothing was thrown"},
+        {"any: a failed check inside is no exception of the expression",
+         [] { TAVO_CHECK_THROWS_ANY(fails_a_check_inside()); }, "1 == 2"},
         {"fail", [] { TAVO_FAIL("unreachable"); }, "unreachable"},
         {"fail keeps one line", [] { TAVO_FAIL(std::string("line one\nline two\r")); }, "line one\\nline two\\r"},
         {"fail with a null text", [] { TAVO_FAIL(static_cast<char const*>(nullptr)); }, "(null)"},
@@ -265,7 +327,12 @@ TEST(ValueChecks, EvaluateEachOperandOnce)
     int thrown = 0;
     TAVO_CHECK_THROWS(throw ++thrown, int);
     TAVO_CHECK_NOTHROW(++thrown);
-    EXPECT_EQ(thrown, 2);
+    int asked = 0;
+    TAVO_CHECK_THROWS_WITH(throw std::runtime_error(std::to_string(++thrown)), std::exception,
+                           (++asked, std::to_string(thrown)));
+    TAVO_CHECK_THROWS_ANY(throw ++thrown);
+    EXPECT_EQ(thrown, 4);
+    EXPECT_EQ(asked, 1);
     tavo::detail::failed_checks::clear();
 }
 
@@ -299,6 +366,10 @@ TEST(ValueChecks, EachIsOneStatementInAnUnbracedIfElse)
         TAVO_CHECK_THROWS(nothing(), int);
     else if (taken != 0)
         TAVO_CHECK_NOTHROW(throw 1);
+    else if (taken != 0)
+        TAVO_CHECK_THROWS_WITH(nothing(), std::exception, "x");
+    else if (taken != 0)
+        TAVO_EXPECT_THROWS_ANY(nothing());
     else if (taken != 0)
         TAVO_FAIL("no");
     else
