@@ -3,12 +3,15 @@
 // always 0, since the report carries the outcome.
 #include <cstddef>
 #include <map>
+#include <regex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <tavo/ide_listener.hpp>
 #include <tavo/tavo.hpp>
+#include <tavo/tavo_matches.hpp>
 #include <tavo/tavo_runner.hpp>
 
 namespace {
@@ -52,6 +55,15 @@ void checksExceptions()
     TAVO_CHECK_NOTHROW(parse("1,2"));
 }
 
+void checksTexts()
+{
+    std::string const greeting = "hello, world";
+    TAVO_CHECK_CONTAINS(greeting, "o, w");
+    TAVO_CHECK_STARTS_WITH(greeting, "hello");
+    TAVO_CHECK_ENDS_WITH(greeting.c_str(), "world");
+    TAVO_CHECK_MATCHES(greeting, "[a-z]+, [a-z]+");
+}
+
 void goesOnAfterSoftChecks()
 {
     std::map<std::string, int> const ages{{"ann", 31}, {"bob", 42}};
@@ -67,6 +79,10 @@ void goesOnAfterSoftChecks()
     TAVO_EXPECT_THROWS_WITH(parse("y"), std::logic_error, "not a number: y");
     TAVO_EXPECT_THROWS_ANY(ages.at("cy"));
     TAVO_EXPECT_NOTHROW(ages.at("ann"));
+    TAVO_EXPECT_CONTAINS(ages.begin()->first, "nn");
+    TAVO_EXPECT_STARTS_WITH(ages.begin()->first, "a");
+    TAVO_EXPECT_ENDS_WITH(ages.rbegin()->first, "ob");
+    TAVO_EXPECT_MATCHES(ages.rbegin()->first, std::regex("[a-z]{3}"));
 }
 
 void showsBothValues() { TAVO_CHECK_EQUAL(0xaf, parse("15")[0]); }
@@ -89,6 +105,14 @@ void showsBothMessages() { TAVO_CHECK_THROWS_WITH(parse("1,,2"), std::invalid_ar
 
 void saysNothingAtAllWasThrown() { TAVO_CHECK_THROWS_ANY(parse("1,2")); }
 
+void showsBothTexts() { TAVO_CHECK_CONTAINS(std::string("hello, world"), "wrld"); }
+
+void showsTheTextAndItsStart() { TAVO_CHECK_STARTS_WITH("checks.cpp", "tests/"); }
+
+void showsTheTextAndItsEnd() { TAVO_CHECK_ENDS_WITH(std::string_view("two\nlines"), "line"); }
+
+void matchesTheWholeText() { TAVO_CHECK_MATCHES("id 42", "[0-9]+"); }
+
 void failsOutright() { TAVO_FAIL("not written yet"); }
 
 void collectsSoftFailures()
@@ -106,6 +130,10 @@ void collectsSoftFailures()
     TAVO_EXPECT_NOTHROW(ages.at("cy"));
     TAVO_EXPECT_THROWS_WITH(parse("-1"), std::invalid_argument, "negative: -1");
     TAVO_EXPECT_THROWS_ANY(ages.at("ann"));
+    TAVO_EXPECT_CONTAINS(ages.begin()->first, "bob");
+    TAVO_EXPECT_STARTS_WITH(ages.begin()->first, "n");
+    TAVO_EXPECT_ENDS_WITH(ages.begin()->first, "a");
+    TAVO_EXPECT_MATCHES(ages.begin()->first, "[A-Z][a-z]*");
     TAVO_CHECK_EQUAL(ages.size(), 2U); // a fatal check ends the list
     TAVO_EXPECT(false);
 }
@@ -126,6 +154,7 @@ int main()
     tavo::suite s;
     TAVO_ADD(s, comparesValues);
     TAVO_ADD(s, checksExceptions);
+    TAVO_ADD(s, checksTexts);
     TAVO_ADD(s, goesOnAfterSoftChecks);
     TAVO_ADD(s, showsBothValues);
     TAVO_ADD(s, showsTextsOnOneLine);
@@ -137,6 +166,10 @@ int main()
     TAVO_ADD(s, namesTheTypeItWanted);
     TAVO_ADD(s, showsBothMessages);
     TAVO_ADD(s, saysNothingAtAllWasThrown);
+    TAVO_ADD(s, showsBothTexts);
+    TAVO_ADD(s, showsTheTextAndItsStart);
+    TAVO_ADD(s, showsTheTextAndItsEnd);
+    TAVO_ADD(s, matchesTheWholeText);
     TAVO_ADD(s, failsOutright);
     TAVO_ADD(s, collectsSoftFailures);
     TAVO_ADD(s, failsEvenWhenSwallowed);

@@ -1,5 +1,6 @@
 // The checks beyond TAVO_CHECK: comparisons that show both values, floating-point closeness,
-// exceptions, an unconditional failure, and a soft twin of each that lets the test go on.
+// parts of texts, exceptions, an unconditional failure, and a soft twin of each that lets the test
+// go on. Regular expressions have a header of their own, tavo_matches.hpp.
 #ifndef TAVO_TAVO_CHECKS_HPP
 #define TAVO_TAVO_CHECKS_HPP
 
@@ -236,6 +237,49 @@ inline void check_close(char const* text, char const* file, int line, bool fatal
         close_failed<E, A>(text, file, line, fatal, expected, actual, d);
 }
 
+// A text checked for a part of it. Both texts go to the cold path as views, so every pair of
+// operand types shares one failure function.
+TAVO_COLD inline void text_failed(char const* text, char const* file, int line, bool fatal, text_operand t,
+                                  char const* relation, text_operand part)
+{
+    report(fatal, reason(text, shown_text(t), relation, shown_text(part)), file, line);
+}
+
+inline bool contains(text_operand t, text_operand part)
+{
+    return t.null || part.null ? t.null == part.null : t.text.find(part.text) != std::string_view::npos;
+}
+
+inline bool starts_with(text_operand t, text_operand prefix)
+{
+    if (t.null || prefix.null)
+        return t.null == prefix.null;
+    return t.text.size() >= prefix.text.size() && t.text.compare(0, prefix.text.size(), prefix.text) == 0;
+}
+
+inline bool ends_with(text_operand t, text_operand suffix)
+{
+    if (t.null || suffix.null)
+        return t.null == suffix.null;
+    return t.text.size() >= suffix.text.size() &&
+           t.text.compare(t.text.size() - suffix.text.size(), suffix.text.size(), suffix.text) == 0;
+}
+
+#define TAVO_DETAIL_TEXT_CHECK(name, relation, words)                                                                  \
+    template <class T, class P>                                                                                        \
+    inline void name(char const* text, char const* file, int line, bool fatal, T const& t, P const& part)              \
+    {                                                                                                                  \
+        text_operand const whole = as_text(t);                                                                         \
+        text_operand const piece = as_text(part);                                                                      \
+        if (relation(whole, piece)) {                                                                                  \
+        } else                                                                                                         \
+            text_failed(text, file, line, fatal, whole, words, piece);                                                 \
+    }
+TAVO_DETAIL_TEXT_CHECK(check_contains, contains, " does not contain ")
+TAVO_DETAIL_TEXT_CHECK(check_starts_with, starts_with, " does not start with ")
+TAVO_DETAIL_TEXT_CHECK(check_ends_with, ends_with, " does not end with ")
+#undef TAVO_DETAIL_TEXT_CHECK
+
 // The type and the text of the exception being handled, e.g. std::runtime_error("no file").
 inline std::string current_exception_text() noexcept
 {
@@ -338,6 +382,19 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
     ::tavo::detail::check_close(TAVO_DETAIL_AT("TAVO_CHECK_CLOSE(" #__VA_ARGS__ ")", true), __VA_ARGS__)
 #define TAVO_EXPECT_CLOSE(...)                                                                                         \
     ::tavo::detail::check_close(TAVO_DETAIL_AT("TAVO_EXPECT_CLOSE(" #__VA_ARGS__ ")", false), __VA_ARGS__)
+
+#define TAVO_CHECK_CONTAINS(...)                                                                                       \
+    ::tavo::detail::check_contains(TAVO_DETAIL_AT("TAVO_CHECK_CONTAINS(" #__VA_ARGS__ ")", true), __VA_ARGS__)
+#define TAVO_EXPECT_CONTAINS(...)                                                                                      \
+    ::tavo::detail::check_contains(TAVO_DETAIL_AT("TAVO_EXPECT_CONTAINS(" #__VA_ARGS__ ")", false), __VA_ARGS__)
+#define TAVO_CHECK_STARTS_WITH(...)                                                                                    \
+    ::tavo::detail::check_starts_with(TAVO_DETAIL_AT("TAVO_CHECK_STARTS_WITH(" #__VA_ARGS__ ")", true), __VA_ARGS__)
+#define TAVO_EXPECT_STARTS_WITH(...)                                                                                   \
+    ::tavo::detail::check_starts_with(TAVO_DETAIL_AT("TAVO_EXPECT_STARTS_WITH(" #__VA_ARGS__ ")", false), __VA_ARGS__)
+#define TAVO_CHECK_ENDS_WITH(...)                                                                                      \
+    ::tavo::detail::check_ends_with(TAVO_DETAIL_AT("TAVO_CHECK_ENDS_WITH(" #__VA_ARGS__ ")", true), __VA_ARGS__)
+#define TAVO_EXPECT_ENDS_WITH(...)                                                                                     \
+    ::tavo::detail::check_ends_with(TAVO_DETAIL_AT("TAVO_EXPECT_ENDS_WITH(" #__VA_ARGS__ ")", false), __VA_ARGS__)
 
 // The soft twin of TAVO_CHECK: the condition's text as its reason, and the test goes on.
 #define TAVO_EXPECT(...)                                                                                               \

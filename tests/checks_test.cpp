@@ -3,14 +3,17 @@
 #include <limits>
 #include <map>
 #include <ostream>
+#include <regex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include <tavo/tavo_checks.hpp>
+#include <tavo/tavo_matches.hpp>
 
 #include "failure_of.hpp"
 
@@ -155,6 +158,93 @@ TEST(ValueChecks, SoftTwinsRecordAndReturn)
     };
     for (row const& r : rows)
         run_soft(r);
+}
+
+char const unterminated[3] = {'a', 'b', 'c'};
+char const with_nul[] = "ab\0cd";
+std::regex const digits("[0-9]+");
+
+TEST(TextChecks, PartsOfTextsAndWholeMatches)
+{
+    row const fatal_rows[] = {
+        {"contains", [] { TAVO_CHECK_CONTAINS(std::string("hello world"), "lo w"); }, nullptr},
+        {"contains a std::string in a view",
+         [] { TAVO_CHECK_CONTAINS(std::string_view("hello world"), std::string("world")); }, nullptr},
+        {"contains in a char array", [] { TAVO_CHECK_CONTAINS(abc_buffer, "bc"); }, nullptr},
+        {"contains the empty text", [] { TAVO_CHECK_CONTAINS("abc", ""); }, nullptr},
+        {"contains fails", [] { TAVO_CHECK_CONTAINS(std::string("hello"), "world"); },
+         R"(TAVO_CHECK_CONTAINS(std::string("hello"), "world"): "hello" does not contain "world")"},
+        {"contains shows both texts escaped", [] { TAVO_CHECK_CONTAINS("line\none", "\t\""); },
+         R"(TAVO_CHECK_CONTAINS("line\none", "\t\""): "line\none" does not contain "\t\"")"},
+        {"an unterminated array ends at its end", [] { TAVO_CHECK_CONTAINS(unterminated, "abcd"); },
+         R"(TAVO_CHECK_CONTAINS(unterminated, "abcd"): "abc" does not contain "abcd")"},
+        {"an array ends at its first NUL", [] { TAVO_CHECK_CONTAINS(with_nul, "cd"); },
+         R"(TAVO_CHECK_CONTAINS(with_nul, "cd"): "ab" does not contain "cd")"},
+        {"a null text contains no text", [] { TAVO_CHECK_CONTAINS(null_text, ""); },
+         R"(TAVO_CHECK_CONTAINS(null_text, ""): nullptr does not contain "")"},
+        {"a null part is in no text", [] { TAVO_CHECK_CONTAINS("", null_text); },
+         R"(TAVO_CHECK_CONTAINS("", null_text): "" does not contain nullptr)"},
+        {"null in null", [] { TAVO_CHECK_CONTAINS(null_text, null_text); }, nullptr},
+        {"starts with", [] { TAVO_CHECK_STARTS_WITH(std::string("prefix-rest"), "prefix"); }, nullptr},
+        {"starts with itself", [] { TAVO_CHECK_STARTS_WITH(abc_buffer, std::string("abc")); }, nullptr},
+        {"starts with the empty text", [] { TAVO_CHECK_STARTS_WITH("abc", ""); }, nullptr},
+        {"a prefix longer than the text", [] { TAVO_CHECK_STARTS_WITH("ab", "abc"); },
+         R"(TAVO_CHECK_STARTS_WITH("ab", "abc"): "ab" does not start with "abc")"},
+        {"a prefix found later", [] { TAVO_CHECK_STARTS_WITH("xab", "ab"); },
+         R"(TAVO_CHECK_STARTS_WITH("xab", "ab"): "xab" does not start with "ab")"},
+        {"a null text starts with no text", [] { TAVO_CHECK_STARTS_WITH(null_text, "a"); },
+         R"(TAVO_CHECK_STARTS_WITH(null_text, "a"): nullptr does not start with "a")"},
+        {"ends with", [] { TAVO_CHECK_ENDS_WITH(std::string_view("file.cpp"), ".cpp"); }, nullptr},
+        {"ends with itself", [] { TAVO_CHECK_ENDS_WITH(".cpp", ".cpp"); }, nullptr},
+        {"a suffix found earlier", [] { TAVO_CHECK_ENDS_WITH("a.cpp.bak", ".cpp"); },
+         R"(TAVO_CHECK_ENDS_WITH("a.cpp.bak", ".cpp"): "a.cpp.bak" does not end with ".cpp")"},
+        {"a suffix longer than the text", [] { TAVO_CHECK_ENDS_WITH("pp", ".cpp"); },
+         R"(TAVO_CHECK_ENDS_WITH("pp", ".cpp"): "pp" does not end with ".cpp")"},
+        {"a null suffix ends no text", [] { TAVO_CHECK_ENDS_WITH("abc", null_text); },
+         R"(TAVO_CHECK_ENDS_WITH("abc", null_text): "abc" does not end with nullptr)"},
+        {"matches a pattern", [] { TAVO_CHECK_MATCHES("2024-01-31", "[0-9]{4}-[0-9]{2}-[0-9]{2}"); }, nullptr},
+        {"matches a regex", [] { TAVO_CHECK_MATCHES(std::string("42"), digits); }, nullptr},
+        {"matches with commas outside parentheses",
+         [] {
+             TAVO_CHECK_MATCHES(std::string("ABC"), std::regex{"a.c", std::regex::icase});
+         },
+         nullptr},
+        {"a pattern matches the whole text", [] { TAVO_CHECK_MATCHES("id 42", "[0-9]+"); },
+         R"(TAVO_CHECK_MATCHES("id 42", "[0-9]+"): "id 42" does not match "[0-9]+" as a whole)"},
+        {"a regex matches the whole text", [] { TAVO_CHECK_MATCHES(std::string_view("42\n"), digits); },
+         R"(TAVO_CHECK_MATCHES(std::string_view("42\n"), digits): "42\n" does not match the regex as a whole)"},
+        {"a null text matches no regex", [] { TAVO_CHECK_MATCHES(null_text, std::regex(".*")); },
+         "TAVO_CHECK_MATCHES(null_text, std::regex(\".*\")): nullptr does not match the regex as a whole"},
+        {"a null text matches no pattern", [] { TAVO_CHECK_MATCHES(null_text, ".*"); },
+         R"(TAVO_CHECK_MATCHES(null_text, ".*"): nullptr does not match ".*" as a whole)"},
+    };
+    for (row const& r : fatal_rows)
+        run_fatal(r);
+    row const soft_rows[] = {
+        {"contains", [] { TAVO_EXPECT_CONTAINS("abc", "b"); }, nullptr},
+        {"contains fails", [] { TAVO_EXPECT_CONTAINS("abc", "d"); },
+         R"(TAVO_EXPECT_CONTAINS("abc", "d"): "abc" does not contain "d")"},
+        {"starts with", [] { TAVO_EXPECT_STARTS_WITH("abc", "a"); }, nullptr},
+        {"starts with fails", [] { TAVO_EXPECT_STARTS_WITH("abc", "b"); },
+         R"(TAVO_EXPECT_STARTS_WITH("abc", "b"): "abc" does not start with "b")"},
+        {"ends with", [] { TAVO_EXPECT_ENDS_WITH("abc", "c"); }, nullptr},
+        {"ends with fails", [] { TAVO_EXPECT_ENDS_WITH("abc", "b"); },
+         R"(TAVO_EXPECT_ENDS_WITH("abc", "b"): "abc" does not end with "b")"},
+        {"matches", [] { TAVO_EXPECT_MATCHES("abc", "a.c"); }, nullptr},
+        {"matches fails", [] { TAVO_EXPECT_MATCHES("abc", digits); },
+         R"(TAVO_EXPECT_MATCHES("abc", digits): "abc" does not match the regex as a whole)"},
+    };
+    for (row const& r : soft_rows)
+        run_soft(r);
+}
+
+// A pattern that is no regular expression is a fault of the test, not of what it checks.
+TEST(TextChecks, APatternThatIsNoRegexIsAnError)
+{
+    tavo::detail::failed_checks::clear();
+    EXPECT_THROW(TAVO_CHECK_MATCHES("a", "[a"), std::regex_error);
+    EXPECT_THROW(TAVO_EXPECT_MATCHES("a", "(a"), std::regex_error);
+    EXPECT_EQ(tavo::detail::failed_checks::count(), 0U);
 }
 
 // A by-value parameter drops const and volatile, a reference keeps them: each operand must still
@@ -370,6 +460,10 @@ TEST(ValueChecks, EachIsOneStatementInAnUnbracedIfElse)
         TAVO_CHECK_THROWS_WITH(nothing(), std::exception, "x");
     else if (taken != 0)
         TAVO_EXPECT_THROWS_ANY(nothing());
+    else if (taken != 0)
+        TAVO_CHECK_CONTAINS("a", "b");
+    else if (taken != 0)
+        TAVO_EXPECT_MATCHES("a", "b");
     else if (taken != 0)
         TAVO_FAIL("no");
     else
