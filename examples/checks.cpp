@@ -44,6 +44,7 @@ void comparesValues()
     TAVO_CHECK_GREATER_EQUAL(v[1], 175);
     TAVO_CHECK_EQUAL(v, std::vector<int>{15, 175});
     TAVO_CHECK_CLOSE(0.1 * 3, 0.3, 1e-12);
+    TAVO_CHECK_CLOSE_FRACTION(1e9 / 3, 333333333.3, 1e-9);
 }
 
 void checksExceptions()
@@ -75,6 +76,7 @@ void goesOnAfterSoftChecks()
     TAVO_EXPECT_GREATER(ages.at("bob"), 40);
     TAVO_EXPECT_GREATER_EQUAL(ages.at("bob"), 42);
     TAVO_EXPECT_CLOSE(ages.at("ann") / 2.0, 15.5, 1e-9);
+    TAVO_EXPECT_CLOSE_FRACTION(ages.at("bob") * 1e6, 4.2e7, 1e-12);
     TAVO_EXPECT_THROWS(ages.at("cy"), std::out_of_range);
     TAVO_EXPECT_THROWS_WITH(parse("y"), std::logic_error, "not a number: y");
     TAVO_EXPECT_THROWS_ANY(ages.at("cy"));
@@ -92,6 +94,8 @@ void showsTextsOnOneLine() { TAVO_CHECK_EQUAL(std::string("two\nlines"), "two\tl
 void showsContainers() { TAVO_CHECK_EQUAL(parse("1,2,3"), std::vector<int>{1, 2}); }
 
 void showsTheDifference() { TAVO_CHECK_CLOSE(1.0 / 3.0, 0.333, 1e-6); }
+
+void showsTheFraction() { TAVO_CHECK_CLOSE_FRACTION(1e6, 1.0001e6, 1e-5); }
 
 void saysWhatWasThrown() { TAVO_CHECK_THROWS(parse("1,x"), std::out_of_range); }
 
@@ -126,6 +130,7 @@ void collectsSoftFailures()
     TAVO_EXPECT_GREATER(ages.at("ann"), 65);
     TAVO_EXPECT_GREATER_EQUAL(ages.at("ann"), 32);
     TAVO_EXPECT_CLOSE(ages.at("ann") / 2.0, 15.0, 0.1);
+    TAVO_EXPECT_CLOSE_FRACTION(ages.at("ann") * 1e9, 3e10, 0.01);
     TAVO_EXPECT_THROWS(ages.at("ann"), std::out_of_range);
     TAVO_EXPECT_NOTHROW(ages.at("cy"));
     TAVO_EXPECT_THROWS_WITH(parse("-1"), std::invalid_argument, "negative: -1");
@@ -160,6 +165,7 @@ int main()
     TAVO_ADD(s, showsTextsOnOneLine);
     TAVO_ADD(s, showsContainers);
     TAVO_ADD(s, showsTheDifference);
+    TAVO_ADD(s, showsTheFraction);
     TAVO_ADD(s, saysWhatWasThrown);
     TAVO_ADD(s, saysNothingWasThrown);
     TAVO_ADD(s, saysWhatCameOut);

@@ -140,6 +140,16 @@ TAVO_COLD void close_failed(char const* text, char const* file, int line, bool f
         file, line);
 }
 
+template <class E, class A, class D>
+TAVO_COLD void fraction_failed(char const* text, char const* file, int line, bool fatal, by_value_if_scalar<E> expected,
+                               by_value_if_scalar<A> actual, D difference, D fraction)
+{
+    report(fatal,
+           reason(text, format_value(expected), " vs ", format_value(actual), ", difference ", format_value(difference),
+                  ", fraction ", format_value(fraction)),
+           file, line);
+}
+
 // The type a plain value is formatted as. An integer reads the same as the widest one of its
 // signedness, and a wide character as char32_t, so eight formatters show every plain type exactly
 // as its own would: every source that includes this compiles the failure path below, since the
@@ -235,6 +245,27 @@ inline void check_close(char const* text, char const* file, int line, bool fatal
     if (e == a || d <= static_cast<F>(tolerance)) {
     } else
         close_failed<E, A>(text, file, line, fatal, expected, actual, d);
+}
+
+// A tolerance relative to the larger magnitude, which means the same at any scale and can never be
+// met near zero. As under an absolute tolerance, equal values pass, infinities included, an
+// infinity is close to no other value, and NaN to none at all; without the bound on the magnitude,
+// an infinite one would make the tolerance infinite too.
+template <class E, class A, class T>
+inline void check_close_fraction(char const* text, char const* file, int line, bool fatal, E const& expected,
+                                 A const& actual, T const& fraction)
+{
+    using F = std::common_type_t<double, E, A, T>;
+    F const e = static_cast<F>(expected);
+    F const a = static_cast<F>(actual);
+    F const d = e < a ? a - e : e - a;
+    F const ae = e < 0 ? -e : e;
+    F const aa = a < 0 ? -a : a;
+    F const m = ae < aa ? aa : ae;
+    bool const finite = m <= float_traits::largest(m);
+    if (e == a || (finite && d <= static_cast<F>(fraction) * m)) {
+    } else
+        fraction_failed<E, A>(text, file, line, fatal, expected, actual, d, finite ? d / m : d);
 }
 
 // A text checked for a part of it. Both texts go to the cold path as views, so every pair of
@@ -382,6 +413,13 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
     ::tavo::detail::check_close(TAVO_DETAIL_AT("TAVO_CHECK_CLOSE(" #__VA_ARGS__ ")", true), __VA_ARGS__)
 #define TAVO_EXPECT_CLOSE(...)                                                                                         \
     ::tavo::detail::check_close(TAVO_DETAIL_AT("TAVO_EXPECT_CLOSE(" #__VA_ARGS__ ")", false), __VA_ARGS__)
+
+#define TAVO_CHECK_CLOSE_FRACTION(...)                                                                                 \
+    ::tavo::detail::check_close_fraction(TAVO_DETAIL_AT("TAVO_CHECK_CLOSE_FRACTION(" #__VA_ARGS__ ")", true),          \
+                                         __VA_ARGS__)
+#define TAVO_EXPECT_CLOSE_FRACTION(...)                                                                                \
+    ::tavo::detail::check_close_fraction(TAVO_DETAIL_AT("TAVO_EXPECT_CLOSE_FRACTION(" #__VA_ARGS__ ")", false),        \
+                                         __VA_ARGS__)
 
 #define TAVO_CHECK_CONTAINS(...)                                                                                       \
     ::tavo::detail::check_contains(TAVO_DETAIL_AT("TAVO_CHECK_CONTAINS(" #__VA_ARGS__ ")", true), __VA_ARGS__)

@@ -1,3 +1,4 @@
+#include <cfloat>
 #include <climits>
 #include <functional>
 #include <limits>
@@ -87,6 +88,24 @@ TEST(ValueChecks, FatalPassAndFailPaths)
         {"close on equal infinities", [] { TAVO_CHECK_CLOSE(inf, inf, 0.0); }, nullptr},
         {"close on nan", [] { TAVO_CHECK_CLOSE(nan, nan, 1.0); },
          "TAVO_CHECK_CLOSE(nan, nan, 1.0): nan vs nan, difference nan"},
+        {"fraction at a large magnitude", [] { TAVO_CHECK_CLOSE_FRACTION(1e9, 1e9 + 1, 1e-8); }, nullptr},
+        {"fraction of the larger magnitude", [] { TAVO_CHECK_CLOSE_FRACTION(100.0, 111.0, 0.1); }, nullptr},
+        {"fraction of the larger, either side", [] { TAVO_CHECK_CLOSE_FRACTION(-111.0, -100.0, 0.1); }, nullptr},
+        {"fraction of integers", [] { TAVO_CHECK_CLOSE_FRACTION(1000, 1001, 0.001); }, nullptr},
+        {"fraction fails", [] { TAVO_CHECK_CLOSE_FRACTION(100.0, 112.5, 0.1); },
+         "TAVO_CHECK_CLOSE_FRACTION(100.0, 112.5, 0.1): 100 vs 112.5, difference 12.5, fraction 0.1111111111111111"},
+        {"fraction never met near zero", [] { TAVO_CHECK_CLOSE_FRACTION(0.0, 1e-300, 0.5); },
+         "TAVO_CHECK_CLOSE_FRACTION(0.0, 1e-300, 0.5): 0 vs 1e-300, difference 1e-300, fraction 1"},
+        {"fraction on zeros", [] { TAVO_CHECK_CLOSE_FRACTION(0.0, -0.0, 0.0); }, nullptr},
+        {"fraction on equal infinities", [] { TAVO_CHECK_CLOSE_FRACTION(-inf, -inf, 0.0); }, nullptr},
+        {"fraction: infinity is close to no finite value", [] { TAVO_CHECK_CLOSE_FRACTION(inf, DBL_MAX, 0.5); },
+         "TAVO_CHECK_CLOSE_FRACTION(inf, DBL_MAX, 0.5): inf vs 1.7976931348623157e+308, difference inf, fraction inf"},
+        {"fraction: nor to the other infinity", [] { TAVO_CHECK_CLOSE_FRACTION(inf, -inf, 1.0); },
+         "TAVO_CHECK_CLOSE_FRACTION(inf, -inf, 1.0): inf vs -inf, difference inf, fraction inf"},
+        {"fraction on nan", [] { TAVO_CHECK_CLOSE_FRACTION(nan, nan, 1.0); },
+         "TAVO_CHECK_CLOSE_FRACTION(nan, nan, 1.0): nan vs nan, difference nan, fraction nan"},
+        {"fraction on nan and a number", [] { TAVO_CHECK_CLOSE_FRACTION(1.0, nan, 1.0); },
+         "TAVO_CHECK_CLOSE_FRACTION(1.0, nan, 1.0): 1 vs nan, difference nan, fraction nan"},
         {"C strings by text", [] { TAVO_CHECK_EQUAL("abc", abc_buffer); }, nullptr},
         {"C strings differ", [] { TAVO_CHECK_EQUAL("abd", abc_buffer); },
          R"(TAVO_CHECK_EQUAL("abd", abc_buffer): "abd" vs "abc")"},
@@ -139,6 +158,9 @@ TEST(ValueChecks, SoftTwinsRecordAndReturn)
         {"close", [] { TAVO_EXPECT_CLOSE(1.0, 1.0 + 1e-12, 1e-9); }, nullptr},
         {"close fails", [] { TAVO_EXPECT_CLOSE(1.0, 1.5, 0.25); },
          "TAVO_EXPECT_CLOSE(1.0, 1.5, 0.25): 1 vs 1.5, difference 0.5"},
+        {"close fraction", [] { TAVO_EXPECT_CLOSE_FRACTION(1e6, 1e6 + 1, 1e-6); }, nullptr},
+        {"close fraction fails", [] { TAVO_EXPECT_CLOSE_FRACTION(1.0, 1.25, 0.1); },
+         "TAVO_EXPECT_CLOSE_FRACTION(1.0, 1.25, 0.1): 1 vs 1.25, difference 0.25, fraction 0.2"},
         {"throws", [] { TAVO_EXPECT_THROWS(throw std::out_of_range("x"), std::logic_error); }, nullptr},
         {"throws fails", [] { TAVO_EXPECT_THROWS(static_cast<void>(0), std::logic_error); },
          "TAVO_EXPECT_THROWS(static_cast<void>(0), std::logic_error): nothing was thrown"},
@@ -412,8 +434,9 @@ TEST(ValueChecks, EvaluateEachOperandOnce)
     TAVO_CHECK_EQUAL(++left, ++right);
     TAVO_EXPECT_LESS(++left, ++right); // fails: 2 vs 2
     TAVO_CHECK_CLOSE(++left * 1.0, ++right * 1.0, 0.0);
-    EXPECT_EQ(left, 3);
-    EXPECT_EQ(right, 3);
+    TAVO_CHECK_CLOSE_FRACTION(++left * 1.0, ++right * 1.0, 0.0);
+    EXPECT_EQ(left, 4);
+    EXPECT_EQ(right, 4);
     int thrown = 0;
     TAVO_CHECK_THROWS(throw ++thrown, int);
     TAVO_CHECK_NOTHROW(++thrown);
@@ -460,6 +483,8 @@ TEST(ValueChecks, EachIsOneStatementInAnUnbracedIfElse)
         TAVO_CHECK_THROWS_WITH(nothing(), std::exception, "x");
     else if (taken != 0)
         TAVO_EXPECT_THROWS_ANY(nothing());
+    else if (taken != 0)
+        TAVO_EXPECT_CLOSE_FRACTION(1.0, 2.0, 0.1);
     else if (taken != 0)
         TAVO_CHECK_CONTAINS("a", "b");
     else if (taken != 0)
