@@ -93,6 +93,18 @@ void showsTextsOnOneLine() { TAVO_CHECK_EQUAL(std::string("two\nlines"), "two\tl
 
 void showsContainers() { TAVO_CHECK_EQUAL(parse("1,2,3"), std::vector<int>{1, 2}); }
 
+// Beyond the first 32 elements shown, the failure still says where and shows the elements around it.
+void showsWhereRangesDiffer()
+{
+    std::vector<int> expected = {0};
+    std::string text = "0";
+    for (int i = 1; i < 60; ++i) {
+        expected.push_back(i);
+        text += ',' + std::to_string(i == 40 ? 7 : i);
+    }
+    TAVO_CHECK_EQUAL(expected, parse(text));
+}
+
 void showsTheDifference() { TAVO_CHECK_CLOSE(1.0 / 3.0, 0.333, 1e-6); }
 
 void showsTheFraction() { TAVO_CHECK_CLOSE_FRACTION(1e6, 1.0001e6, 1e-5); }
@@ -164,6 +176,7 @@ int main()
     TAVO_ADD(s, showsBothValues);
     TAVO_ADD(s, showsTextsOnOneLine);
     TAVO_ADD(s, showsContainers);
+    TAVO_ADD(s, showsWhereRangesDiffer);
     TAVO_ADD(s, showsTheDifference);
     TAVO_ADD(s, showsTheFraction);
     TAVO_ADD(s, saysWhatWasThrown);

@@ -14,6 +14,7 @@
 #include <cxxabi.h>
 
 #include "detail/failed_checks.hpp"
+#include "detail/range_difference.hpp"
 #include "tavo_base.hpp"
 #include "tavo_compare.hpp"
 #include "tavo_demangle.hpp"
@@ -127,7 +128,10 @@ template <class L, class R>
 TAVO_COLD void compare_failed(char const* text, char const* file, int line, bool fatal, by_value_if_scalar<L> l,
                               by_value_if_scalar<R> r)
 {
-    report(fatal, reason(text, format_value(l), " vs ", format_value(r)), file, line);
+    if constexpr (differ_by_element<L, R>)
+        report(fatal, reason(text, format_value(l), " vs ", format_value(r), range_difference(l, r)), file, line);
+    else
+        report(fatal, reason(text, format_value(l), " vs ", format_value(r)), file, line);
 }
 
 template <class E, class A, class D>

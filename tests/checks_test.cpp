@@ -1,3 +1,4 @@
+#include <array>
 #include <cfloat>
 #include <climits>
 #include <functional>
@@ -128,7 +129,8 @@ TEST(ValueChecks, FatalPassAndFailPaths)
          [] {
              TAVO_CHECK_EQUAL(one_two, std::vector<int>{1, 2, 3});
          },
-         "TAVO_CHECK_EQUAL(one_two, std::vector<int>{1, 2, 3}): {1, 2} vs {1, 2, 3}"},
+         "TAVO_CHECK_EQUAL(one_two, std::vector<int>{1, 2, 3}): {1, 2} vs {1, 2, 3}, lengths 2 vs 3, first "
+         "difference at [2]: (end) vs 3"},
         {"template arguments", [] { TAVO_CHECK_EQUAL(std::pair<int, char>(1, 'a'), std::make_pair(1, 'b')); },
          "TAVO_CHECK_EQUAL(std::pair<int, char>(1, 'a'), std::make_pair(1, 'b')): (1, 'a') vs (1, 'b')"},
         {"map with braces",
@@ -180,6 +182,126 @@ TEST(ValueChecks, SoftTwinsRecordAndReturn)
     };
     for (row const& r : rows)
         run_soft(r);
+}
+
+// 0, 1, 2, ... n - 1, with `value` at `at`.
+std::vector<int> counting(int n, int at = -1, int value = 0)
+{
+    std::vector<int> v(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        v[static_cast<std::size_t>(i)] = i == at ? value : i;
+    return v;
+}
+
+// How a range of counting(n) is shown: its first 32 elements, then how many more there are.
+std::string counting_shown(int n, int at = -1, int value = 0)
+{
+    std::string out = "{";
+    for (int i = 0; i < n && i < 32; ++i)
+        out += (i == 0 ? "" : ", ") + std::to_string(i == at ? value : i);
+    return out + (n > 32 ? ", ... and " + std::to_string(n - 32) + " more}" : "}");
+}
+
+std::vector<int> const hundred = counting(100);
+
+// A range with an operator<< of its own, which is how it is shown.
+struct digits_in {
+    std::array<int, 2> digits;
+    int const* begin() const { return digits.data(); }
+    int const* end() const { return digits.data() + digits.size(); }
+    bool operator==(digits_in const& o) const { return digits == o.digits; }
+};
+std::ostream& operator<<(std::ostream& os, digits_in const& d) { return os << d.digits[0] << d.digits[1]; }
+
+struct range_row {
+    char const* what;
+    std::function<void()> check;
+    std::string reason;
+};
+
+TEST(RangeChecks, SayWhereTwoRangesFirstDiffer)
+{
+    range_row const rows[] = {
+        {"an element in the middle",
+         [] {
+             TAVO_CHECK_EQUAL(std::vector<int>{1, 2, 3}, std::vector<int>{1, 5, 3});
+         },
+         "TAVO_CHECK_EQUAL(std::vector<int>{1, 2, 3}, std::vector<int>{1, 5, 3}): {1, 2, 3} vs {1, 5, 3}, first "
+         "difference at [1]: 2 vs 5"},
+        {"the shorter ends first",
+         [] {
+             TAVO_CHECK_EQUAL(std::vector<int>{1, 2, 3}, std::vector<int>{1, 2});
+         },
+         "TAVO_CHECK_EQUAL(std::vector<int>{1, 2, 3}, std::vector<int>{1, 2}): {1, 2, 3} vs {1, 2}, lengths 3 vs 2, "
+         "first difference at [2]: 3 vs (end)"},
+        {"an empty range", [] { TAVO_CHECK_EQUAL(std::vector<int>{}, std::vector<int>{4}); },
+         "TAVO_CHECK_EQUAL(std::vector<int>{}, std::vector<int>{4}): {} vs {4}, lengths 0 vs 1, first difference at "
+         "[0]: (end) vs 4"},
+        {"beyond the elements shown, with the elements around it",
+         [] { TAVO_CHECK_EQUAL(hundred, counting(100, 40, 7)); },
+         "TAVO_CHECK_EQUAL(hundred, counting(100, 40, 7)): " + counting_shown(100) + " vs " + counting_shown(100) +
+             ", first difference at [40]: 40 vs 7, from [36]: {..., 36, 37, 38, 39, 40, 41, 42, 43, 44, ...} vs "
+             "{..., 36, 37, 38, 39, 7, 41, 42, 43, 44, ...}"},
+        {"among the elements shown, with no more of them", [] { TAVO_CHECK_EQUAL(hundred, counting(100, 3, -1)); },
+         "TAVO_CHECK_EQUAL(hundred, counting(100, 3, -1)): " + counting_shown(100) + " vs " +
+             counting_shown(100, 3, -1) + ", first difference at [3]: 3 vs -1"},
+        {"next to the last one shown", [] { TAVO_CHECK_EQUAL(hundred, counting(100, 30, -1)); },
+         "TAVO_CHECK_EQUAL(hundred, counting(100, 30, -1)): " + counting_shown(100) + " vs " +
+             counting_shown(100, 30, -1) +
+             ", first difference at [30]: 30 vs -1, from [26]: {..., 26, 27, 28, 29, 30, 31, 32, 33, 34, ...} vs "
+             "{..., 26, 27, 28, 29, -1, 31, 32, 33, 34, ...}"},
+        {"at the last element", [] { TAVO_CHECK_EQUAL(hundred, counting(100, 99, -1)); },
+         "TAVO_CHECK_EQUAL(hundred, counting(100, 99, -1)): " + counting_shown(100) + " vs " + counting_shown(100) +
+             ", first difference at [99]: 99 vs -1, from [95]: {..., 95, 96, 97, 98, 99} vs {..., 95, 96, 97, 98, -1}"},
+        {"a long range ends first", [] { TAVO_CHECK_EQUAL(counting(40), counting(41)); },
+         "TAVO_CHECK_EQUAL(counting(40), counting(41)): " + counting_shown(40) + " vs " + counting_shown(41) +
+             ", lengths 40 vs 41, first difference at [40]: (end) vs 40, from [36]: {..., 36, 37, 38, 39} vs {..., "
+             "36, 37, 38, 39, 40}"},
+        {"any relation",
+         [] {
+             TAVO_CHECK_LESS(std::vector<int>{1, 3}, std::vector<int>{1, 2});
+         },
+         "TAVO_CHECK_LESS(std::vector<int>{1, 3}, std::vector<int>{1, 2}): {1, 3} vs {1, 2}, first difference at "
+         "[1]: 3 vs 2"},
+        {"equal ranges have no difference", [] { TAVO_CHECK_NOT_EQUAL(one_two, one_two); },
+         "TAVO_CHECK_NOT_EQUAL(one_two, one_two): {1, 2} vs {1, 2}"},
+        {"fixed-size arrays",
+         [] {
+             TAVO_CHECK_EQUAL((std::array<int, 2>{1, 2}), (std::array<int, 2>{1, 3}));
+         },
+         "TAVO_CHECK_EQUAL((std::array<int, 2>{1, 2}), (std::array<int, 2>{1, 3})): {1, 2} vs {1, 3}, first "
+         "difference at [1]: 2 vs 3"},
+        {"maps by their pairs",
+         [] {
+             TAVO_CHECK_EQUAL((std::map<int, int>{{1, 2}}), (std::map<int, int>{{1, 3}}));
+         },
+         "TAVO_CHECK_EQUAL((std::map<int, int>{{1, 2}}), (std::map<int, int>{{1, 3}})): {(1, 2)} vs {(1, 3)}, first "
+         "difference at [0]: (1, 2) vs (1, 3)"},
+        {"bools as bools",
+         [] {
+             TAVO_CHECK_EQUAL(std::vector<bool>{true, false}, std::vector<bool>{true, true});
+         },
+         "TAVO_CHECK_EQUAL(std::vector<bool>{true, false}, std::vector<bool>{true, true}): {true, false} vs {true, "
+         "true}, first difference at [1]: false vs true"},
+        {"nested ranges by their elements",
+         [] {
+             TAVO_CHECK_EQUAL((std::vector<std::vector<int>>{{1}, {2}}), (std::vector<std::vector<int>>{{1}, {3}}));
+         },
+         "TAVO_CHECK_EQUAL((std::vector<std::vector<int>>{{1}, {2}}), (std::vector<std::vector<int>>{{1}, {3}})): "
+         "{{1}, {2}} vs {{1}, {3}}, first difference at [1]: {2} vs {3}"},
+        {"texts are no ranges", [] { TAVO_CHECK_EQUAL(std::string("abc"), std::string("abd")); },
+         R"(TAVO_CHECK_EQUAL(std::string("abc"), std::string("abd")): "abc" vs "abd")"},
+        {"a range with its own operator<<",
+         [] {
+             TAVO_CHECK_EQUAL(digits_in{{1, 2}}, digits_in{{1, 3}});
+         },
+         "TAVO_CHECK_EQUAL(digits_in{{1, 2}}, digits_in{{1, 3}}): 12 vs 13"},
+    };
+    for (range_row const& r : rows)
+        run_fatal({r.what, r.check, r.reason.c_str()});
+    run_soft({"soft", [] { TAVO_EXPECT_EQUAL(one_two, std::vector<int>{1}); },
+              "TAVO_EXPECT_EQUAL(one_two, std::vector<int>{1}): {1, 2} vs {1}, lengths 2 vs 1, first difference at "
+              "[1]: 2 vs (end)"});
 }
 
 char const unterminated[3] = {'a', 'b', 'c'};
