@@ -1,5 +1,6 @@
 // The checks beyond TAVO_CHECK: comparisons that show both values, floating-point closeness,
-// exceptions, an unconditional failure, and a soft twin of each that lets the test go on.
+// parts of texts, exceptions, an unconditional failure, and a soft twin of each that lets the test
+// go on. Regular expressions have a header of their own, tavo_matches.hpp.
 #ifndef TAVO_TAVO_CHECKS_HPP
 #define TAVO_TAVO_CHECKS_HPP
 
@@ -13,6 +14,7 @@
 #include <cxxabi.h>
 
 #include "detail/failed_checks.hpp"
+#include "detail/range_difference.hpp"
 #include "tavo_base.hpp"
 #include "tavo_compare.hpp"
 #include "tavo_demangle.hpp"
@@ -50,10 +52,11 @@ std::string reason(char const* text, Parts const&... parts) noexcept
     }
 }
 
-// Two C strings compare by their text, a null one before any other.
+// Two C strings compare by their text, a null one before any other. Volatile characters are no
+// text the standard library reads: they compare as pointers.
 template <class T>
 constexpr bool is_c_string = (std::is_pointer<std::decay_t<T>>::value &&
-                              std::is_same<std::remove_cv_t<std::remove_pointer_t<std::decay_t<T>>>, char>::value);
+                              std::is_same<std::remove_const_t<std::remove_pointer_t<std::decay_t<T>>>, char>::value);
 
 template <class T>
 std::string_view c_text(T const& v)
@@ -87,6 +90,36 @@ int text_order(L const& l, R const& r)
 template <class L, class R>
 constexpr bool by_order = (is_c_string<L> && is_c_string<R>);
 
+// A text operand of the text checks: its characters, or none at all for a null char const*, which
+// (as in the comparisons above) is equal to, contains and matches only another null one.
+struct text_operand {
+    std::string_view text;
+    bool null;
+};
+
+template <class T>
+text_operand as_text(T const& v)
+{
+    if constexpr (std::is_array<T>::value) {
+        static_assert(std::is_same<std::remove_cv_t<std::remove_extent_t<T>>, char>::value,
+                      "a text check takes char texts: std::string, std::string_view, char const*, char arrays");
+        return {buffer_text(v), false};
+    } else if constexpr (is_c_string<T>) {
+        if (v == nullptr)
+            return {{}, true};
+        return {v, false};
+    } else {
+        static_assert(std::is_convertible<T const&, std::string_view>::value,
+                      "a text check takes char texts: std::string, std::string_view, char const*, char arrays");
+        return {v, false};
+    }
+}
+
+inline bool same_text(text_operand a, text_operand b) { return a.null || b.null ? a.null == b.null : a.text == b.text; }
+
+// Quoted as format_value quotes a text, a null one as nullptr.
+inline std::string shown_text(text_operand t) { return t.null ? "nullptr" : quoted(t.text.data(), t.text.size()); }
+
 // Scalars reach the cold path by value, so a check site need not store them to pass their address.
 template <class T>
 using by_value_if_scalar = std::conditional_t<std::is_scalar<T>::value, std::remove_cv_t<T>, T const&>;
@@ -95,7 +128,10 @@ template <class L, class R>
 TAVO_COLD void compare_failed(char const* text, char const* file, int line, bool fatal, by_value_if_scalar<L> l,
                               by_value_if_scalar<R> r)
 {
-    report(fatal, reason(text, format_value(l), " vs ", format_value(r)), file, line);
+    if constexpr (differ_by_element<L, R>)
+        report(fatal, reason(text, format_value(l), " vs ", format_value(r), range_difference(l, r)), file, line);
+    else
+        report(fatal, reason(text, format_value(l), " vs ", format_value(r)), file, line);
 }
 
 template <class E, class A, class D>
@@ -106,6 +142,16 @@ TAVO_COLD void close_failed(char const* text, char const* file, int line, bool f
         fatal,
         reason(text, format_value(expected), " vs ", format_value(actual), ", difference ", format_value(difference)),
         file, line);
+}
+
+template <class E, class A, class D>
+TAVO_COLD void fraction_failed(char const* text, char const* file, int line, bool fatal, by_value_if_scalar<E> expected,
+                               by_value_if_scalar<A> actual, D difference, D fraction)
+{
+    report(fatal,
+           reason(text, format_value(expected), " vs ", format_value(actual), ", difference ", format_value(difference),
+                  ", fraction ", format_value(fraction)),
+           file, line);
 }
 
 // The type a plain value is formatted as. An integer reads the same as the widest one of its
@@ -205,6 +251,70 @@ inline void check_close(char const* text, char const* file, int line, bool fatal
         close_failed<E, A>(text, file, line, fatal, expected, actual, d);
 }
 
+// A tolerance relative to the larger magnitude, which means the same at any scale and can never be
+// met near zero. As under an absolute tolerance, equal values pass, infinities included, an
+// infinity is close to no other value, and NaN to none at all; without the bound on the magnitude,
+// an infinite one would make the tolerance infinite too.
+template <class E, class A, class T>
+inline void check_close_fraction(char const* text, char const* file, int line, bool fatal, E const& expected,
+                                 A const& actual, T const& fraction)
+{
+    using F = std::common_type_t<double, E, A, T>;
+    F const e = static_cast<F>(expected);
+    F const a = static_cast<F>(actual);
+    F const d = e < a ? a - e : e - a;
+    F const ae = e < 0 ? -e : e;
+    F const aa = a < 0 ? -a : a;
+    F const m = ae < aa ? aa : ae;
+    bool const finite = m <= float_traits::largest(m);
+    if (e == a || (finite && d <= static_cast<F>(fraction) * m)) {
+    } else
+        fraction_failed<E, A>(text, file, line, fatal, expected, actual, d, finite ? d / m : d);
+}
+
+// A text checked for a part of it. Both texts go to the cold path as views, so every pair of
+// operand types shares one failure function.
+TAVO_COLD inline void text_failed(char const* text, char const* file, int line, bool fatal, text_operand t,
+                                  char const* relation, text_operand part)
+{
+    report(fatal, reason(text, shown_text(t), relation, shown_text(part)), file, line);
+}
+
+inline bool contains(text_operand t, text_operand part)
+{
+    return t.null || part.null ? t.null == part.null : t.text.find(part.text) != std::string_view::npos;
+}
+
+inline bool starts_with(text_operand t, text_operand prefix)
+{
+    if (t.null || prefix.null)
+        return t.null == prefix.null;
+    return t.text.size() >= prefix.text.size() && t.text.compare(0, prefix.text.size(), prefix.text) == 0;
+}
+
+inline bool ends_with(text_operand t, text_operand suffix)
+{
+    if (t.null || suffix.null)
+        return t.null == suffix.null;
+    return t.text.size() >= suffix.text.size() &&
+           t.text.compare(t.text.size() - suffix.text.size(), suffix.text.size(), suffix.text) == 0;
+}
+
+#define TAVO_DETAIL_TEXT_CHECK(name, relation, words)                                                                  \
+    template <class T, class P>                                                                                        \
+    inline void name(char const* text, char const* file, int line, bool fatal, T const& t, P const& part)              \
+    {                                                                                                                  \
+        text_operand const whole = as_text(t);                                                                         \
+        text_operand const piece = as_text(part);                                                                      \
+        if (relation(whole, piece)) {                                                                                  \
+        } else                                                                                                         \
+            text_failed(text, file, line, fatal, whole, words, piece);                                                 \
+    }
+TAVO_DETAIL_TEXT_CHECK(check_contains, contains, " does not contain ")
+TAVO_DETAIL_TEXT_CHECK(check_starts_with, starts_with, " does not start with ")
+TAVO_DETAIL_TEXT_CHECK(check_ends_with, ends_with, " does not end with ")
+#undef TAVO_DETAIL_TEXT_CHECK
+
 // The type and the text of the exception being handled, e.g. std::runtime_error("no file").
 inline std::string current_exception_text() noexcept
 {
@@ -244,6 +354,42 @@ TAVO_COLD inline void threw_nothing(char const* text, char const* file, int line
     report(fatal, reason(text, "nothing was thrown"), file, line);
 }
 
+// As threw_other, naming the type the check wanted, since the site may spell it through an alias.
+TAVO_COLD inline void threw_other_than(char const* text, char const* file, int line, bool fatal,
+                                       std::type_info const& expected)
+{
+    try {
+        throw;
+    } catch (test_failure const&) {
+        throw;
+    } catch (...) {
+        std::string wanted;
+        try {
+            wanted = type_name(expected);
+        } catch (...) { // NOLINT(bugprone-empty-catch): out of memory, the rest of the reason still tells
+        }
+        report(fatal, reason(text, "threw ", current_exception_text(), " but expected ", wanted), file, line);
+    }
+}
+
+TAVO_COLD inline void message_failed(char const* text, char const* file, int line, bool fatal, text_operand what,
+                                     text_operand expected)
+{
+    report(fatal, reason(text, "message ", shown_text(what), " is not ", shown_text(expected)), file, line);
+}
+
+template <class E, class T>
+void check_message(char const* text, char const* file, int line, bool fatal, E const& e, T const& expected)
+{
+    static_assert(std::is_convertible<decltype(e.what()), char const*>::value,
+                  "TAVO_CHECK_THROWS_WITH takes a type whose what() gives its message");
+    text_operand const what = as_text(static_cast<char const*>(e.what()));
+    text_operand const want = as_text(expected);
+    if (same_text(what, want)) {
+    } else
+        message_failed(text, file, line, fatal, what, want);
+}
+
 TAVO_COLD inline void expect_failed(char const* text, char const* file, int line) noexcept
 {
     failed_checks::add(text, file, line);
@@ -271,6 +417,26 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
     ::tavo::detail::check_close(TAVO_DETAIL_AT("TAVO_CHECK_CLOSE(" #__VA_ARGS__ ")", true), __VA_ARGS__)
 #define TAVO_EXPECT_CLOSE(...)                                                                                         \
     ::tavo::detail::check_close(TAVO_DETAIL_AT("TAVO_EXPECT_CLOSE(" #__VA_ARGS__ ")", false), __VA_ARGS__)
+
+#define TAVO_CHECK_CLOSE_FRACTION(...)                                                                                 \
+    ::tavo::detail::check_close_fraction(TAVO_DETAIL_AT("TAVO_CHECK_CLOSE_FRACTION(" #__VA_ARGS__ ")", true),          \
+                                         __VA_ARGS__)
+#define TAVO_EXPECT_CLOSE_FRACTION(...)                                                                                \
+    ::tavo::detail::check_close_fraction(TAVO_DETAIL_AT("TAVO_EXPECT_CLOSE_FRACTION(" #__VA_ARGS__ ")", false),        \
+                                         __VA_ARGS__)
+
+#define TAVO_CHECK_CONTAINS(...)                                                                                       \
+    ::tavo::detail::check_contains(TAVO_DETAIL_AT("TAVO_CHECK_CONTAINS(" #__VA_ARGS__ ")", true), __VA_ARGS__)
+#define TAVO_EXPECT_CONTAINS(...)                                                                                      \
+    ::tavo::detail::check_contains(TAVO_DETAIL_AT("TAVO_EXPECT_CONTAINS(" #__VA_ARGS__ ")", false), __VA_ARGS__)
+#define TAVO_CHECK_STARTS_WITH(...)                                                                                    \
+    ::tavo::detail::check_starts_with(TAVO_DETAIL_AT("TAVO_CHECK_STARTS_WITH(" #__VA_ARGS__ ")", true), __VA_ARGS__)
+#define TAVO_EXPECT_STARTS_WITH(...)                                                                                   \
+    ::tavo::detail::check_starts_with(TAVO_DETAIL_AT("TAVO_EXPECT_STARTS_WITH(" #__VA_ARGS__ ")", false), __VA_ARGS__)
+#define TAVO_CHECK_ENDS_WITH(...)                                                                                      \
+    ::tavo::detail::check_ends_with(TAVO_DETAIL_AT("TAVO_CHECK_ENDS_WITH(" #__VA_ARGS__ ")", true), __VA_ARGS__)
+#define TAVO_EXPECT_ENDS_WITH(...)                                                                                     \
+    ::tavo::detail::check_ends_with(TAVO_DETAIL_AT("TAVO_EXPECT_ENDS_WITH(" #__VA_ARGS__ ")", false), __VA_ARGS__)
 
 // The soft twin of TAVO_CHECK: the condition's text as its reason, and the test goes on.
 #define TAVO_EXPECT(...)                                                                                               \
@@ -322,6 +488,64 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
 #define TAVO_EXPECT_THROWS(...)                                                                                        \
     TAVO_DETAIL_CAT(TAVO_DETAIL_THROWS_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                               \
     ("TAVO_EXPECT_THROWS", false, #__VA_ARGS__, __VA_ARGS__)
+
+// (expression, type, message): as above, with the message after the type.
+#define TAVO_DETAIL_WITH_3(n, f, s, a1, t, m) TAVO_DETAIL_THROWS_WITH(n, f, s, (a1), t, m)
+#define TAVO_DETAIL_WITH_4(n, f, s, a1, a2, t, m) TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2), t, m)
+#define TAVO_DETAIL_WITH_5(n, f, s, a1, a2, a3, t, m) TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3), t, m)
+#define TAVO_DETAIL_WITH_6(n, f, s, a1, a2, a3, a4, t, m) TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3, a4), t, m)
+#define TAVO_DETAIL_WITH_7(n, f, s, a1, a2, a3, a4, a5, t, m)                                                          \
+    TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3, a4, a5), t, m)
+#define TAVO_DETAIL_WITH_8(n, f, s, a1, a2, a3, a4, a5, a6, t, m)                                                      \
+    TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3, a4, a5, a6), t, m)
+#define TAVO_DETAIL_WITH_9(n, f, s, a1, a2, a3, a4, a5, a6, a7, t, m)                                                  \
+    TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3, a4, a5, a6, a7), t, m)
+
+// The message is compared in the handler, while the exception lives; a fatal mismatch leaves it as
+// a test_failure, which the outer handler lets through.
+#define TAVO_DETAIL_THROWS_WITH(name, fatal, site_text, expression, type, message)                                     \
+    do {                                                                                                               \
+        bool tavo_threw = false;                                                                                       \
+        try {                                                                                                          \
+            try {                                                                                                      \
+                static_cast<void>(expression);                                                                         \
+            } catch (type const& tavo_thrown) {                                                                        \
+                tavo_threw = true;                                                                                     \
+                ::tavo::detail::check_message(TAVO_DETAIL_AT(name "(" site_text ")", fatal), tavo_thrown, message);    \
+            }                                                                                                          \
+        } catch (...) {                                                                                                \
+            tavo_threw = true;                                                                                         \
+            ::tavo::detail::threw_other_than(TAVO_DETAIL_AT(name "(" site_text ")", fatal), typeid(type));             \
+        }                                                                                                              \
+        if (!tavo_threw)                                                                                               \
+            ::tavo::detail::threw_nothing(TAVO_DETAIL_AT(name "(" site_text ")", fatal));                              \
+    } while (false)
+
+#define TAVO_CHECK_THROWS_WITH(...)                                                                                    \
+    TAVO_DETAIL_CAT(TAVO_DETAIL_WITH_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                                 \
+    ("TAVO_CHECK_THROWS_WITH", true, #__VA_ARGS__, __VA_ARGS__)
+#define TAVO_EXPECT_THROWS_WITH(...)                                                                                   \
+    TAVO_DETAIL_CAT(TAVO_DETAIL_WITH_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                                 \
+    ("TAVO_EXPECT_THROWS_WITH", false, #__VA_ARGS__, __VA_ARGS__)
+
+// Anything at all, except a failed check inside the expression, which stays that check's failure.
+#define TAVO_DETAIL_THROWS_ANY(text, fatal, ...)                                                                       \
+    do {                                                                                                               \
+        bool tavo_threw = false;                                                                                       \
+        try {                                                                                                          \
+            static_cast<void>(__VA_ARGS__);                                                                            \
+        } catch (::tavo::test_failure const&) {                                                                        \
+            throw;                                                                                                     \
+        } catch (...) {                                                                                                \
+            tavo_threw = true;                                                                                         \
+        }                                                                                                              \
+        if (!tavo_threw)                                                                                               \
+            ::tavo::detail::threw_nothing(TAVO_DETAIL_AT(text, fatal));                                                \
+    } while (false)
+
+#define TAVO_CHECK_THROWS_ANY(...) TAVO_DETAIL_THROWS_ANY("TAVO_CHECK_THROWS_ANY(" #__VA_ARGS__ ")", true, __VA_ARGS__)
+#define TAVO_EXPECT_THROWS_ANY(...)                                                                                    \
+    TAVO_DETAIL_THROWS_ANY("TAVO_EXPECT_THROWS_ANY(" #__VA_ARGS__ ")", false, __VA_ARGS__)
 
 #define TAVO_DETAIL_NOTHROW(text, fatal, ...)                                                                          \
     do {                                                                                                               \

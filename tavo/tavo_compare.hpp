@@ -60,8 +60,28 @@ struct plain<T, true> : plain<decltype(+static_cast<__underlying_type(T)>(T()))>
 TAVO_DETAIL_PLAIN_TYPES(TAVO_DETAIL_KIND)
 #undef TAVO_DETAIL_KIND
 
+// The type without const and volatile, as a by-value parameter deduces it: a volatile int is
+// plain too, or both overloads of a check would take it.
+template <class T>
+struct bare {
+    using type = T;
+};
+template <class T>
+struct bare<T const> {
+    using type = T;
+};
+template <class T>
+struct bare<T volatile> {
+    using type = T;
+};
+template <class T>
+struct bare<T const volatile> {
+    using type = T;
+};
+
 template <class L, class R>
-constexpr bool are_plain = (plain<L>::kind != plain_kind::none) && (plain<R>::kind != plain_kind::none);
+constexpr bool are_plain = (plain<typename bare<L>::type>::kind != plain_kind::none) &&
+                           (plain<typename bare<R>::type>::kind != plain_kind::none);
 
 template <bool B>
 struct enable_if {

@@ -240,6 +240,28 @@ std::string streamed(T const& v)
 }
 
 template <class T>
+constexpr bool is_text =
+    std::is_convertible<T const&, std::string_view>::value || std::is_convertible<T const&, std::wstring_view>::value ||
+    std::is_convertible<T const&, std::u16string_view>::value ||
+    std::is_convertible<T const&, std::u32string_view>::value;
+
+// Whether a value is shown element by element: an array of anything but characters (whose
+// operator<< would show the address it decays to), or a range that is no text, has no operator<<
+// of its own (which wins over its shape: it is how its author wants it read) and is not made of
+// itself (a path is a range of paths, which would never end).
+template <class T>
+constexpr bool shown_as_range()
+{
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_array<U>::value)
+        return !is_char<std::remove_cv_t<std::remove_extent_t<U>>>::value;
+    else if constexpr (is_text<U> || is_streamable<U>::value || !is_range<U>::value)
+        return false;
+    else
+        return !std::is_same<element_of<U>, U>::value;
+}
+
+template <class T>
 std::string text_of(T const& v)
 {
     using U = std::remove_cv_t<T>;
@@ -261,7 +283,7 @@ std::string text_of(T const& v)
         return quoted(s.data(), s.size());
     } else if constexpr (std::is_pointer<U>::value) {
         using pointee = std::remove_cv_t<std::remove_pointer_t<U>>;
-        if constexpr (is_char<pointee>::value) {
+        if constexpr (is_char<pointee>::value && !std::is_volatile<std::remove_pointer_t<U>>::value) {
             if (v == nullptr)
                 return "nullptr";
             return quoted(v, std::char_traits<pointee>::length(v));
@@ -283,23 +305,16 @@ std::string text_of(T const& v)
     } else if constexpr (std::is_convertible<U const&, std::u32string_view>::value) {
         std::u32string_view const s = v;
         return quoted(s.data(), s.size());
-    } else if constexpr (std::is_array<U>::value) {
-        return range(v); // before operator<<, which would show the address it decays to
+    } else if constexpr (shown_as_range<U>()) {
+        return range(v);
     } else if constexpr (is_streamable<U>::value) {
-        // A type's own operator<< wins over its shape: it is how its author wants it read.
         return streamed(v);
-    } else if constexpr (is_range<U>::value) {
-        // A type whose elements are itself (a path is a range of paths) would never end.
-        if constexpr (std::is_same<element_of<U>, U>::value)
-            return "{?}";
-        else
-            return range(v);
-    } else if constexpr (is_tuple_like<U>::value) {
+    } else if constexpr (is_tuple_like<U>::value && !is_range<U>::value) {
         return tuple(v, std::make_index_sequence<std::tuple_size<U>::value>());
-    } else if constexpr (is_optional_like<U>::value) {
+    } else if constexpr (is_optional_like<U>::value && !is_range<U>::value) {
         return v.has_value() ? format_value(*v) : std::string("nullopt");
     } else {
-        return "{?}";
+        return "{?}"; // a range made of itself among them
     }
 }
 
