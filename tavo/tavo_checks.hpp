@@ -208,6 +208,7 @@ TAVO_COLD inline void plain_failed(char const* text, char const* file, int line,
     template <class L, class R, unless_plain<L, R> = 0>                                                                \
     inline void name(char const* text, char const* file, int line, L const& l, R const& r)                             \
     {                                                                                                                  \
+        TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         if (relation(l, r)) {                                                                                          \
         } else                                                                                                         \
             compare_failed<L, R>(text, file, line, fatal, l, r);                                                       \
@@ -242,6 +243,7 @@ template <class E, class A, class T>
 inline void check_close(char const* text, char const* file, int line, bool fatal, E const& expected, A const& actual,
                         T const& tolerance)
 {
+    TAVO_DETAIL_COUNT_CHECK();
     using F = std::common_type_t<double, E, A, T>;
     F const e = static_cast<F>(expected);
     F const a = static_cast<F>(actual);
@@ -259,6 +261,7 @@ template <class E, class A, class T>
 inline void check_close_fraction(char const* text, char const* file, int line, bool fatal, E const& expected,
                                  A const& actual, T const& fraction)
 {
+    TAVO_DETAIL_COUNT_CHECK();
     using F = std::common_type_t<double, E, A, T>;
     F const e = static_cast<F>(expected);
     F const a = static_cast<F>(actual);
@@ -304,6 +307,7 @@ inline bool ends_with(text_operand t, text_operand suffix)
     template <class T, class P>                                                                                        \
     inline void name(char const* text, char const* file, int line, bool fatal, T const& t, P const& part)              \
     {                                                                                                                  \
+        TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         text_operand const whole = as_text(t);                                                                         \
         text_operand const piece = as_text(part);                                                                      \
         if (relation(whole, piece)) {                                                                                  \
@@ -337,12 +341,15 @@ inline std::string current_exception_text() noexcept
 }
 
 // Called from a handler. A failed check inside the expression has reported itself, so its
-// test_failure goes on untouched; anything else is this check's failure.
+// test_failure goes on untouched, and a skip inside it skips the test; anything else is this
+// check's failure.
 TAVO_COLD inline void threw_other(char const* text, char const* file, int line, bool fatal)
 {
     try {
         throw;
     } catch (test_failure const&) {
+        throw;
+    } catch (test_skipped const&) {
         throw;
     } catch (...) {
         report(fatal, reason(text, "threw ", current_exception_text()), file, line);
@@ -361,6 +368,8 @@ TAVO_COLD inline void threw_other_than(char const* text, char const* file, int l
     try {
         throw;
     } catch (test_failure const&) {
+        throw;
+    } catch (test_skipped const&) {
         throw;
     } catch (...) {
         std::string wanted;
@@ -441,6 +450,7 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
 // The soft twin of TAVO_CHECK: the condition's text as its reason, and the test goes on.
 #define TAVO_EXPECT(...)                                                                                               \
     do {                                                                                                               \
+        TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         if (__VA_ARGS__) {                                                                                             \
         } else                                                                                                         \
             ::tavo::detail::expect_failed(#__VA_ARGS__, __FILE__, __LINE__);                                           \
@@ -467,6 +477,7 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
 // A nested try, so that a type the outer handler also takes draws no warning about handler order.
 #define TAVO_DETAIL_THROWS(name, fatal, site_text, expression, type)                                                   \
     do {                                                                                                               \
+        TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         bool tavo_threw = false;                                                                                       \
         try {                                                                                                          \
             try {                                                                                                      \
@@ -505,6 +516,7 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
 // a test_failure, which the outer handler lets through.
 #define TAVO_DETAIL_THROWS_WITH(name, fatal, site_text, expression, type, message)                                     \
     do {                                                                                                               \
+        TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         bool tavo_threw = false;                                                                                       \
         try {                                                                                                          \
             try {                                                                                                      \
@@ -528,13 +540,17 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
     TAVO_DETAIL_CAT(TAVO_DETAIL_WITH_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                                 \
     ("TAVO_EXPECT_THROWS_WITH", false, #__VA_ARGS__, __VA_ARGS__)
 
-// Anything at all, except a failed check inside the expression, which stays that check's failure.
+// Anything at all, except a failed check inside the expression, which stays that check's failure,
+// and a skip, which skips the test.
 #define TAVO_DETAIL_THROWS_ANY(text, fatal, ...)                                                                       \
     do {                                                                                                               \
+        TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         bool tavo_threw = false;                                                                                       \
         try {                                                                                                          \
             static_cast<void>(__VA_ARGS__);                                                                            \
         } catch (::tavo::test_failure const&) {                                                                        \
+            throw;                                                                                                     \
+        } catch (::tavo::detail::test_skipped const&) {                                                                \
             throw;                                                                                                     \
         } catch (...) {                                                                                                \
             tavo_threw = true;                                                                                         \
@@ -549,6 +565,7 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
 
 #define TAVO_DETAIL_NOTHROW(text, fatal, ...)                                                                          \
     do {                                                                                                               \
+        TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         try {                                                                                                          \
             static_cast<void>(__VA_ARGS__);                                                                            \
         } catch (...) {                                                                                                \

@@ -33,6 +33,7 @@ TAVO_COLD inline void regex_failed(char const* text, char const* file, int line,
 template <class T, class R>
 void check_matches(char const* text, char const* file, int line, bool fatal, T const& t, R const& regex)
 {
+    TAVO_DETAIL_COUNT_CHECK();
     text_operand const whole = as_text(t);
     if constexpr (is_regex<R>::value) {
         if (!whole.null && std::regex_match(whole.text.begin(), whole.text.end(), regex)) {

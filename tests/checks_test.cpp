@@ -743,3 +743,33 @@ TEST(ValueChecks, WithoutTheRunnersFormattingAFailureIsItsText)
 }
 
 } // namespace
+
+// Every check counts once as it runs, passing or not, for the reports' count of checks.
+TEST(CheckCounts, EachCheckCountsOnceWhetherItPassesOrNot)
+{
+    std::string const text = "hello";
+    std::vector<int> const v{1, 2};
+    auto const thrower = [] { throw std::runtime_error("x"); };
+    std::vector<std::pair<char const*, std::function<void()>>> const checks = {
+        {"TAVO_CHECK", [] { TAVO_CHECK(1 + 1 == 2); }},
+        {"TAVO_EXPECT", [] { TAVO_EXPECT(1 + 1 == 3); }},
+        {"TAVO_CHECK_EQUAL plain", [] { TAVO_CHECK_EQUAL(2, 1 + 1); }},
+        {"TAVO_EXPECT_LESS plain", [] { TAVO_EXPECT_LESS(2, 1); }},
+        {"TAVO_CHECK_EQUAL ranges", [&] { TAVO_CHECK_EQUAL(v, v); }},
+        {"TAVO_CHECK_CLOSE", [] { TAVO_CHECK_CLOSE(1.0, 1.05, 0.1); }},
+        {"TAVO_CHECK_CLOSE_FRACTION", [] { TAVO_EXPECT_CLOSE_FRACTION(100.0, 200.0, 0.1); }},
+        {"TAVO_CHECK_CONTAINS", [&] { TAVO_CHECK_CONTAINS(text, "ell"); }},
+        {"TAVO_CHECK_MATCHES", [&] { TAVO_CHECK_MATCHES(text, "h.*o"); }},
+        {"TAVO_CHECK_THROWS", [&] { TAVO_CHECK_THROWS(thrower(), std::runtime_error); }},
+        {"TAVO_CHECK_THROWS_WITH", [&] { TAVO_CHECK_THROWS_WITH(thrower(), std::runtime_error, "x"); }},
+        {"TAVO_EXPECT_THROWS_ANY", [] { TAVO_EXPECT_THROWS_ANY(1 + 1); }},
+        {"TAVO_CHECK_NOTHROW", [] { TAVO_CHECK_NOTHROW(1 + 1); }},
+    };
+    for (auto const& [name, check] : checks) {
+        unsigned long long const before = tavo::detail::checks_so_far();
+        tavo::detail::failed_checks::clear();
+        check();
+        tavo::detail::failed_checks::clear();
+        EXPECT_EQ(tavo::detail::checks_so_far() - before, 1u) << name;
+    }
+}

@@ -91,6 +91,12 @@ TAVO_CASE("fails, then skips")
     TAVO_EXPECT(false);
     TAVO_SKIP("late");
 }
+// A skip is no exception that a check of exceptions takes.
+TAVO_CASE("skips inside checks of exceptions")
+{
+    TAVO_CHECK_THROWS_ANY(TAVO_SKIP("inside"));
+    trail.emplace_back("went on");
+}
 TAVO_CASE("skips in a path")
 {
     TAVO_SECTION("a") { trail.emplace_back("a"); }
@@ -106,7 +112,7 @@ struct counted {
     ~counted() noexcept(false)
     {
         trail.emplace_back("destroyed");
-        TAVO_CHECK(value < 10); // here + 87
+        TAVO_CHECK(value < 10); // here + 93
     }
 };
 struct refuses {
@@ -127,7 +133,7 @@ TAVO_TEST_F(counted, "tear-down fails") { value = 20; }
 TAVO_TEST_F(counted, "body and tear-down fail")
 {
     value = 20;
-    TAVO_CHECK(value == 1); // here + 108
+    TAVO_CHECK(value == 1); // here + 114
 }
 TAVO_TEST_F(refuses, "set-up throws") { trail.emplace_back("body ran"); }
 
@@ -225,6 +231,10 @@ TEST(Skips, AreToldAsSuccessesToListenersThatKnowNoSkip)
     ASSERT_EQ(late.log.size(), 2u);
     EXPECT_EQ(late.log[1].rfind("failure fails, then skips ", 0), 0u) << late.log[1];
 
+    ran const inside = run("skips inside checks of exceptions");
+    EXPECT_EQ(inside.log[1], "success skips inside checks of exceptions skipped: inside");
+    EXPECT_EQ(inside.trail, strings{});
+
     ran const path = run("skips in a path");
     EXPECT_EQ(path.trail, (strings{"a", "c"}));
     EXPECT_EQ(path.log[1], "success skips in a path skipped: b needs a disk");
@@ -236,13 +246,13 @@ TEST(Fixtures, AreBuiltAndDestroyedForEachRun)
     EXPECT_EQ(r.trail, (strings{"built", "a 2", "destroyed", "built", "b 1", "destroyed"}));
     EXPECT_EQ(r.log[1], "success a fixture for each path OK");
 
-    std::string const teardown = file + ':' + std::to_string(here + 87) + " value < 10";
+    std::string const teardown = file + ':' + std::to_string(here + 93) + " value < 10";
     EXPECT_EQ(run("tear-down fails").log[1], "failure tear-down fails " + teardown);
     // The body's failure first, then the destructor's, and the destructor runs once.
     ran const both = run("body and tear-down fail");
     EXPECT_EQ(both.trail, (strings{"built", "destroyed"}));
-    EXPECT_EQ(both.log[1], "failure body and tear-down fail " + file + ':' + std::to_string(here + 108) +
-                               " value == 1 | line " + std::to_string(here + 87) + ": value < 10");
+    EXPECT_EQ(both.log[1], "failure body and tear-down fail " + file + ':' + std::to_string(here + 114) +
+                               " value == 1 | line " + std::to_string(here + 93) + ": value < 10");
 
     ran const refused = run("set-up throws");
     EXPECT_EQ(refused.trail, strings{});
@@ -276,7 +286,7 @@ TEST(Counts, TheClosingLineCountsChecksAndSkips)
 {
     tavo::suite const all = tavo::registered();
     std::vector<std::string> const args = {"--reporter", "plain", "--filter", "[fixture]", "--filter", "skips*"};
-    std::string const closing = "\n1 passed, 0 failed, 0 errors, 2 skipped, 2 checks\n";
+    std::string const closing = "\n1 passed, 0 failed, 0 errors, 3 skipped, 3 checks\n";
     main_outcome const here_run = run_main_of(args, all, "Shapes");
     ASSERT_GE(here_run.out.size(), closing.size());
     EXPECT_EQ(here_run.out.substr(here_run.out.size() - closing.size()), closing) << here_run.out;
