@@ -11,6 +11,7 @@
 
 #include <tavo/ide_listener.hpp>
 #include <tavo/tavo.hpp>
+#include <tavo/tavo_info.hpp>
 #include <tavo/tavo_matches.hpp>
 #include <tavo/tavo_runner.hpp>
 
@@ -164,6 +165,17 @@ void failsEvenWhenSwallowed()
     }
 }
 
+// A failure in a loop says which round it was.
+void saysWhichRound()
+{
+    std::vector<int> const squares{0, 1, 4, 9, 15, 25};
+    for (std::size_t i = 0; i < squares.size(); ++i) {
+        TAVO_CAPTURE(i);
+        TAVO_INFO("the square of " << i);
+        TAVO_CHECK_EQUAL(squares[i], static_cast<int>(i * i));
+    }
+}
+
 } // namespace
 
 int main()
@@ -192,6 +204,7 @@ int main()
     TAVO_ADD(s, failsOutright);
     TAVO_ADD(s, collectsSoftFailures);
     TAVO_ADD(s, failsEvenWhenSwallowed);
+    TAVO_ADD(s, saysWhichRound);
     tavo::ide_listener lis;
     tavo::makeRunner(lis)(s, "Checks");
     return 0;

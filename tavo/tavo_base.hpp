@@ -40,8 +40,15 @@ struct test_skipped {
 // is thrown, so code that catches the throw cannot make the test pass.
 [[noreturn]] TAVO_COLD inline void fail(std::string const& reason, char const* file, int line)
 {
-    failed_checks::add(reason, file, line);
-    throw test_failure(failed_checks::in_section(reason), file, line);
+    std::string told;
+    try {
+        told = failed_checks::in_section(reason);
+    } catch (...) { // out of memory, or a context whose operator<< threw: the failure still counts
+        failed_checks::add(reason, file, line);
+        throw;
+    }
+    failed_checks::add_told(told, file, line);
+    throw test_failure(told, file, line);
 }
 
 [[noreturn]] TAVO_COLD inline void throw_failed_check(char const* text, char const* file, int line)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <tavo/tavo_checks.hpp>
+#include <tavo/tavo_info.hpp>
 #include <tavo/tavo_matches.hpp>
 
 #include "failure_of.hpp"
@@ -772,4 +773,44 @@ TEST(CheckCounts, EachCheckCountsOnceWhetherItPassesOrNot)
         tavo::detail::failed_checks::clear();
         EXPECT_EQ(tavo::detail::checks_so_far() - before, 1u) << name;
     }
+}
+
+namespace {
+// Counts how often it is shown, to prove context is read only when a check fails.
+struct shown_count {
+    int* times;
+};
+std::ostream& operator<<(std::ostream& os, shown_count const& s) { return os << "shown " << ++*s.times; }
+} // namespace
+
+// Context joins the failures of the checks in its scope, as it stands when they fail, and only then.
+TEST(Context, FailuresInScopeCarryIt)
+{
+    int times = 0;
+    std::string const name = "x";
+    std::string reason;
+    {
+        TAVO_INFO("outer " << shown_count{&times});
+        for (int i = 0; i < 50; ++i) {
+            TAVO_CAPTURE(i, name);
+            TAVO_CHECK(i < 50);
+            if (i == 40)
+                reason = failure_of([&] { TAVO_CHECK_EQUAL(i, 7); }).reason;
+        }
+        EXPECT_EQ(times, 1);
+        EXPECT_EQ(reason, "TAVO_CHECK_EQUAL(i, 7): 40 vs 7 | with: outer shown 1, i = 40, name = \"x\"");
+
+        // A soft check records the same text; a later one in the scope reads the values anew.
+        tavo::detail::failed_checks::clear();
+        TAVO_CAPTURE(std::pair<int, int>(1, 2).first, name.size());
+        TAVO_EXPECT(times == 0);
+        tavo::detail::failed_checks::snapshot got;
+        tavo::detail::failed_checks::take(got);
+        ASSERT_EQ(got.count, 1u);
+        EXPECT_EQ(got.kept[0].reason,
+                  "times == 0 | with: outer shown 2, std::pair<int, int>(1, 2).first = 1, name.size() = 1");
+    }
+    // Out of scope, nothing is left.
+    EXPECT_EQ(failure_of([] { TAVO_CHECK(1 == 2); }).reason, "1 == 2");
+    EXPECT_EQ(times, 2);
 }

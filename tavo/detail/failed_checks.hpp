@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "context.hpp"
+
 #if !defined(__GNUC__) && !defined(__clang__)
 #include <atomic>
 #endif
@@ -57,20 +59,25 @@ public:
         }
     };
 
-    // A check failing inside a section is told with the section's path: "outer / inner: reason".
+    // A check failing inside a section is told with the section's path, "outer / inner: reason",
+    // and in the scope of TAVO_INFO or TAVO_CAPTURE with what they hold, "reason | with: i = 4".
     static void add(std::string_view reason, char const* file, int line) noexcept
     {
-        lock const held;
-        if (path().empty()) {
-            now().add(reason, file, line);
-            return;
-        }
-        std::string in_path;
+        std::string told;
+        bool plain = true;
         try {
-            in_path = with_path(reason);
-        } catch (...) { // NOLINT(bugprone-empty-catch): counted all the same
+            told = in_section(reason);
+            plain = false;
+        } catch (...) { // NOLINT(bugprone-empty-catch): the reason as it came is counted all the same
         }
-        now().add(in_path, file, line);
+        add_told(plain ? reason : std::string_view(told), file, line);
+    }
+
+    // A reason that in_section has already told in full.
+    static void add_told(std::string_view told, char const* file, int line) noexcept
+    {
+        lock const held;
+        now().add(told, file, line);
     }
 
     // True when this failure is recorded: a failure thrown beside its record. Past the kept ones,
@@ -90,8 +97,14 @@ public:
     // The reason as `add` records it, for a failure thrown beside its record.
     static std::string in_section(std::string_view reason)
     {
-        lock const held;
-        return with_path(reason);
+        std::string out;
+        {
+            lock const held;
+            out = with_path(reason);
+        }
+        if (context_top != nullptr) // formatted outside the lock: a value's operator<< may check
+            out += " | with: " + context_text();
+        return out;
     }
 
     // The sections the test is in, "outer / inner", or empty outside any.
