@@ -37,9 +37,11 @@ inline unsigned long long checks_run = 0;
 #if defined(__GNUC__) || defined(__clang__)
 inline unsigned long long checks_so_far() { return __atomic_load_n(&checks_run, __ATOMIC_RELAXED); }
 inline void add_checks(unsigned long long n) { __atomic_store_n(&checks_run, checks_so_far() + n, __ATOMIC_RELAXED); }
+inline void count_check() { add_checks(1); }
 #else
 inline unsigned long long checks_so_far() { return checks_run; }
 inline void add_checks(unsigned long long n) { checks_run += n; }
+inline void count_check() { ++checks_run; }
 #endif
 
 // Thrown, and never caught, when a check fails in a program with no runner: it ends the program
@@ -60,13 +62,9 @@ struct check_failed_with_no_runner {
 
 } // namespace tavo::detail
 
-#if defined(__GNUC__) || defined(__clang__)
-#define TAVO_DETAIL_COUNT_CHECK()                                                                                      \
-    __atomic_store_n(&::tavo::detail::checks_run, __atomic_load_n(&::tavo::detail::checks_run, __ATOMIC_RELAXED) + 1,  \
-                     __ATOMIC_RELAXED)
-#else
-#define TAVO_DETAIL_COUNT_CHECK() ++::tavo::detail::checks_run
-#endif
+// A call rather than the loads and stores written out at every site, which cost a large source of
+// checks a third more to compile without optimisation; with it the call is inlined.
+#define TAVO_DETAIL_COUNT_CHECK() ::tavo::detail::count_check()
 
 // `if (c) {} else` rather than `if (!(c))`: the condition is converted to bool exactly as an `if`
 // would, so types with an explicit operator bool or an overloaded `!` behave as users expect.
