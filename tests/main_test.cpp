@@ -239,6 +239,8 @@ TEST(Main, UsageErrorsRunNothing)
         {"--timeout", " 1"},
         {"--timeout=", "--isolate"},
         {"--timeout", std::string(400, '9')}, // past the largest double
+        {"--break", "--isolate"},
+        {"--break=yes"},
     };
     for (auto const& args : cases) {
         outcome const o = run_main(args);
@@ -256,11 +258,12 @@ TEST(Main, HelpNamesEveryOption)
     outcome const o = run_main({"--help"});
     EXPECT_EQ(o.status, 0);
     for (char const* option : {"--list", "--run", "--filter", "--reporter", "--shuffle", "--seed", "--repeat",
-                               "--fail-fast", "--isolate", "--timeout", "--verbose", "--durations", "--help"})
+                               "--fail-fast", "--isolate", "--timeout", "--break", "--verbose", "--durations",
+                               "--help"})
         EXPECT_NE(o.out.find("\n  " + std::string(option) + ' '), std::string::npos) << option;
     std::size_t count = 0;
     tavo::detail::option const* const table = tavo::detail::options_table(count);
-    EXPECT_EQ(count, 13U);
+    EXPECT_EQ(count, 14U);
     for (std::size_t k = 0; k < count; ++k)
         EXPECT_NE(o.out.find(table[k].name), std::string::npos) << table[k].name;
     EXPECT_NE(o.out.find("report as ide (the default), plain, tap or junit, to FILE instead of\n"), std::string::npos);

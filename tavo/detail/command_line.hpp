@@ -116,6 +116,10 @@ inline option const* options_table(std::size_t& count)
                         ? std::string()
                         : "--timeout needs a number of seconds above 0, e.g. 2 or 0.5, not '" + v + "'";
          }},
+        {"--break", nullptr,
+         "stop in the debugger at each failed check, when one is attached to the program; the tests run in this "
+         "process",
+         [](o_t& o, v_t) { return o.stop_in_debugger = true, std::string(); }},
         {"--verbose", nullptr, "plain reporter: show passing tests too",
          [](o_t& o, v_t) { return o.verbose = true, std::string(); }},
         {"--durations", nullptr, "plain reporter: show each test's time",

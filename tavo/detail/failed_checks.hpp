@@ -76,9 +76,17 @@ public:
     // A reason that in_section has already told in full.
     static void add_told(std::string_view told, char const* file, int line) noexcept
     {
-        lock const held;
-        now().add(told, file, line);
+        {
+            lock const held;
+            now().add(told, file, line);
+        }
+        if (on_recorded != nullptr)
+            on_recorded();
     }
+
+    // Called after each failure is recorded, on the failing thread, with the check on the stack:
+    // where --break stops in the debugger.
+    static inline void (*on_recorded)() = nullptr;
 
     // True when this failure is recorded: a failure thrown beside its record. Past the kept ones,
     // a check's failure is only counted, so it counts as recorded.

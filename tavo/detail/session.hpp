@@ -21,6 +21,7 @@
 #include "../tavo_suite.hpp"
 #include "capture.hpp"
 #include "catalog.hpp"
+#include "debugger.hpp"
 #include "output.hpp"
 #include "reporters.hpp"
 #include "run_options.hpp"
@@ -150,6 +151,8 @@ public:
     int run()
     {
         std::string problem = view.read(all);
+        if (problem.empty() && options.stop_in_debugger && options.isolate)
+            problem = "--break stops in the debugger in this process, and --isolate runs each test in another";
         if (problem.empty())
             problem = test_environment::apply(options);
         if (problem.empty() && options.chosen.unknown_name(view) != nullptr)
@@ -179,7 +182,10 @@ public:
         run.reserve(order.size());
         for (std::size_t i : order)
             run.push_back(all[i]);
+        if (options.stop_in_debugger)
+            failed_checks::on_recorded = &break_if_debugged;
         bool const passed = run_tests(run);
+        failed_checks::on_recorded = nullptr;
         for (report_file const& f : files) {
             f.buffer->close();
             if (!f.buffer->good())

@@ -1,0 +1,45 @@
+// Stopping in a debugger at a failed check (--break), and only when one is attached.
+#ifndef TAVO_DETAIL_DEBUGGER_HPP
+#define TAVO_DETAIL_DEBUGGER_HPP
+
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tavo::detail {
+
+// Linux says who traces a process in its status file; elsewhere no debugger is ever seen, and the
+// failure goes on as without --break.
+inline bool debugger_attached()
+{
+    int const fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[4096];
+    ssize_t const n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    text[n] = '\0';
+    char const* const at = std::strstr(text, "TracerPid:");
+    if (at == nullptr)
+        return false;
+    char const* p = at + sizeof "TracerPid:" - 1;
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p >= '1' && *p <= '9';
+}
+
+// A SIGTRAP stops the debugger at the check's frame, a few calls up; with no debugger it would
+// end the program, so it is raised only under one.
+inline void break_if_debugged()
+{
+    if (debugger_attached())
+        std::raise(SIGTRAP);
+}
+
+} // namespace tavo::detail
+
+#endif
