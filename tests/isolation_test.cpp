@@ -22,7 +22,10 @@
 #include <gtest/gtest.h>
 
 #include <tavo/tavo_checks.hpp>
+#include <tavo/tavo_death.hpp>
 #include <tavo/tavo_isolation.hpp>
+
+#include "failure_of.hpp"
 #include <tavo/tavo_main.hpp>
 #include <tavo/tavo_runner.hpp>
 
@@ -416,3 +419,59 @@ TEST(Isolation, EveryReporterWorksUnchanged)
 }
 
 } // namespace
+
+// --- checks that the code ends the process ---------------------------------------------------
+
+TEST(DeathChecks, PassWhenTheStatementEndsTheProcessAsSaid)
+{
+    int calls_here = 0;
+    TAVO_CHECK_EXITS(std::exit(3), 3);
+    TAVO_CHECK_EXITS(::_exit(0), 0);
+    TAVO_CHECK_EXITS(++calls_here; std::exit(calls_here), 1); // the child's copy counts, not ours
+    TAVO_CHECK_CRASHES(std::abort(), SIGABRT);
+    TAVO_CHECK_CRASHES(std::raise(SIGSEGV), SIGSEGV);
+    EXPECT_EQ(calls_here, 0);
+}
+
+TEST(DeathChecks, SayWhatHappenedInsteadAndWhatTheChildWroteLast)
+{
+    struct death_case {
+        std::string reason;
+        std::function<void()> check;
+    };
+    death_case const cases[] = {
+        {"TAVO_CHECK_EXITS(static_cast<void>(0), 0): returned, not exited with status 0",
+         [] { TAVO_CHECK_EXITS(static_cast<void>(0), 0); }},
+        {"TAVO_CHECK_EXITS(std::exit(2), 0): exited with status 2, not exited with status 0",
+         [] { TAVO_CHECK_EXITS(std::exit(2), 0); }},
+        {"TAVO_CHECK_EXITS(throw std::runtime_error(\"x\"), 1): threw std::runtime_error(\"x\"), not exited with "
+         "status 1",
+         [] { TAVO_CHECK_EXITS(throw std::runtime_error("x"), 1); }},
+        {"TAVO_CHECK_EXITS(TAVO_CHECK(1 == 2), 0): threw a failed check: 1 == 2, not exited with status 0",
+         [] { TAVO_CHECK_EXITS(TAVO_CHECK(1 == 2), 0); }},
+        {"TAVO_CHECK_CRASHES(std::exit(0), SIGABRT): exited with status 0, not crashed: SIGABRT",
+         [] { TAVO_CHECK_CRASHES(std::exit(0), SIGABRT); }},
+        {"TAVO_CHECK_CRASHES(std::abort(), SIGSEGV): crashed: SIGABRT, not crashed: SIGSEGV",
+         [] { TAVO_CHECK_CRASHES(std::abort(), SIGSEGV); }},
+        // Only the last lines, on one line.
+        {"TAVO_CHECK_EXITS({ for (int i = 0; i < 9; ++i) std::fprintf(stderr, \"line %d\\n\", i); std::abort(); }, 0): "
+         "crashed: SIGABRT, not exited with status 0 | standard error: line 4\\nline 5\\nline 6\\nline 7\\nline 8",
+         [] {
+             TAVO_CHECK_EXITS({
+                 for (int i = 0; i < 9; ++i)
+                     std::fprintf(stderr, "line %d\n", i);
+                 std::abort();
+             },
+                              0);
+         }},
+    };
+    for (death_case const& c : cases)
+        EXPECT_EQ(failure_of(c.check).reason, c.reason);
+
+    // The soft twins record and go on.
+    tavo::detail::failed_checks::clear();
+    TAVO_EXPECT_EXITS(std::exit(1), 0);
+    TAVO_EXPECT_CRASHES(std::exit(0), SIGSEGV);
+    EXPECT_EQ(tavo::detail::failed_checks::count(), 2u);
+    tavo::detail::failed_checks::clear();
+}
