@@ -29,20 +29,16 @@ inline check_failure_handler on_check_failed = nullptr;
 // The same for a soft check: records the failure, and the test goes on.
 inline check_failure_handler on_soft_check_failed = nullptr;
 
-// Every check that ran, passing or not, for the reports' counts. Relaxed loads and stores rather
-// than an atomic increment, which would cost each passing check several times what it costs now:
-// checks on threads running at once may count as one, and no check is ever a data race.
-inline unsigned long long checks_run = 0;
+// Every check that ran on this thread, passing or not, for the reports' counts: the runner's
+// thread reads its own. Per thread, so no check is a data race, and a plain increment, which
+// the compiler merges across the checks of a test; an atomic one would cost each passing check
+// several times what it costs now, to compile and to run. Checks on threads a test starts are
+// not counted.
+inline thread_local unsigned long long checks_run = 0;
 
-#if defined(__GNUC__) || defined(__clang__)
-inline unsigned long long checks_so_far() { return __atomic_load_n(&checks_run, __ATOMIC_RELAXED); }
-inline void add_checks(unsigned long long n) { __atomic_store_n(&checks_run, checks_so_far() + n, __ATOMIC_RELAXED); }
-inline void count_check() { add_checks(1); }
-#else
 inline unsigned long long checks_so_far() { return checks_run; }
 inline void add_checks(unsigned long long n) { checks_run += n; }
 inline void count_check() { ++checks_run; }
-#endif
 
 // Thrown, and never caught, when a check fails in a program with no runner: it ends the program
 // as std::terminate does, and names the reason.
@@ -62,8 +58,8 @@ struct check_failed_with_no_runner {
 
 } // namespace tavo::detail
 
-// A call rather than the loads and stores written out at every site, which cost a large source of
-// checks a third more to compile without optimisation; with it the call is inlined.
+// A call rather than the increment written out at every site, which costs a large source of
+// checks more to compile without optimisation; with it the call is inlined.
 #define TAVO_DETAIL_COUNT_CHECK() ::tavo::detail::count_check()
 
 // `if (c) {} else` rather than `if (!(c))`: the condition is converted to bool exactly as an `if`
