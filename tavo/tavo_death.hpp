@@ -161,16 +161,16 @@ void check_crashes(char const* text, char const* file, int line, bool fatal, Sta
 // statement in a child process; returning or throwing there is a failure too. The statement is
 // the first argument, so it may not hold a comma outside parentheses.
 #define TAVO_CHECK_EXITS(statement, status)                                                                            \
-    ::tavo::detail::check_exits(TAVO_DETAIL_AT("TAVO_CHECK_EXITS(" #statement ", " #status ")", true),                 \
-                                [&] { statement; }, (status))
+    ::tavo::detail::check_exits(                                                                                       \
+        TAVO_DETAIL_AT("TAVO_CHECK_EXITS(" #statement ", " #status ")", true), [&] { statement; }, (status))
 #define TAVO_EXPECT_EXITS(statement, status)                                                                           \
-    ::tavo::detail::check_exits(TAVO_DETAIL_AT("TAVO_EXPECT_EXITS(" #statement ", " #status ")", false),               \
-                                [&] { statement; }, (status))
+    ::tavo::detail::check_exits(                                                                                       \
+        TAVO_DETAIL_AT("TAVO_EXPECT_EXITS(" #statement ", " #status ")", false), [&] { statement; }, (status))
 #define TAVO_CHECK_CRASHES(statement, signal)                                                                          \
-    ::tavo::detail::check_crashes(TAVO_DETAIL_AT("TAVO_CHECK_CRASHES(" #statement ", " #signal ")", true),             \
-                                  [&] { statement; }, (signal))
+    ::tavo::detail::check_crashes(                                                                                     \
+        TAVO_DETAIL_AT("TAVO_CHECK_CRASHES(" #statement ", " #signal ")", true), [&] { statement; }, (signal))
 #define TAVO_EXPECT_CRASHES(statement, signal)                                                                         \
-    ::tavo::detail::check_crashes(TAVO_DETAIL_AT("TAVO_EXPECT_CRASHES(" #statement ", " #signal ")", false),           \
-                                  [&] { statement; }, (signal))
+    ::tavo::detail::check_crashes(                                                                                     \
+        TAVO_DETAIL_AT("TAVO_EXPECT_CRASHES(" #statement ", " #signal ")", false), [&] { statement; }, (signal))
 
 #endif

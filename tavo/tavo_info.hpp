@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "detail/context.hpp"
 #include "detail/check_core.hpp"
+#include "detail/context.hpp"
 #include "tavo_format.hpp"
 
 namespace tavo::detail {

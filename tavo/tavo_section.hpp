@@ -39,7 +39,7 @@ public:
 // guard's name is unique, so sections nested on one line shadow nothing.
 #define TAVO_SECTION(name) TAVO_SECTION_I(TAVO_DETAIL_CAT(tavo_section_, __COUNTER__), name)
 #define TAVO_SECTION_I(guard, name)                                                                                    \
-    if (::tavo::detail::section_guard guard{(name), __FILE__, __LINE__}; !guard) {                                     \
+    if (::tavo::detail::section_guard guard{(name), __FILE__, __LINE__}; !(guard)) {                                   \
     } else
 
 #endif

@@ -457,12 +457,13 @@ TEST(DeathChecks, SayWhatHappenedInsteadAndWhatTheChildWroteLast)
         {"TAVO_CHECK_EXITS({ for (int i = 0; i < 9; ++i) std::fprintf(stderr, \"line %d\\n\", i); std::abort(); }, 0): "
          "crashed: SIGABRT, not exited with status 0 | standard error: line 4\\nline 5\\nline 6\\nline 7\\nline 8",
          [] {
-             TAVO_CHECK_EXITS({
-                 for (int i = 0; i < 9; ++i)
-                     std::fprintf(stderr, "line %d\n", i);
-                 std::abort();
-             },
-                              0);
+             TAVO_CHECK_EXITS(
+                 {
+                     for (int i = 0; i < 9; ++i)
+                         std::fprintf(stderr, "line %d\n", i);
+                     std::abort();
+                 },
+                 0);
          }},
     };
     for (death_case const& c : cases)

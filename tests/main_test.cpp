@@ -257,9 +257,9 @@ TEST(Main, HelpNamesEveryOption)
 {
     outcome const o = run_main({"--help"});
     EXPECT_EQ(o.status, 0);
-    for (char const* option : {"--list", "--run", "--filter", "--reporter", "--shuffle", "--seed", "--repeat",
-                               "--fail-fast", "--isolate", "--timeout", "--break", "--verbose", "--durations",
-                               "--help"})
+    for (char const* option :
+         {"--list", "--run", "--filter", "--reporter", "--shuffle", "--seed", "--repeat", "--fail-fast", "--isolate",
+          "--timeout", "--break", "--verbose", "--durations", "--help"})
         EXPECT_NE(o.out.find("\n  " + std::string(option) + ' '), std::string::npos) << option;
     std::size_t count = 0;
     tavo::detail::option const* const table = tavo::detail::options_table(count);

@@ -20,8 +20,8 @@ struct reporter_choice {
 struct run_options {
     bool help = false, list = false, fail_fast = false, verbose = false, durations = false, isolate = false;
     bool stop_in_debugger = false; // --break
-    double timeout = 0;   // seconds; 0: no limit
-    bool selects = false; // --run or --filter given
+    double timeout = 0;            // seconds; 0: no limit
+    bool selects = false;          // --run or --filter given
     selection chosen;
     run_order order;
     bool seeded = false;
