@@ -42,7 +42,7 @@ struct test_skipped {
 {
     std::string told;
     try {
-        told = failed_checks::in_section(reason);
+        told = failed_checks::as_recorded(reason);
     } catch (...) { // out of memory, or a context whose operator<< threw: the failure still counts
         failed_checks::add(reason, file, line);
         throw;

@@ -458,8 +458,6 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
 
 // (expression, type): the type is the last argument, so the expression may hold commas; the
 // preprocessor splits it wherever it finds one, and these put the pieces back together.
-#define TAVO_DETAIL_CAT(a, b) TAVO_DETAIL_CAT_(a, b)
-#define TAVO_DETAIL_CAT_(a, b) a##b
 #define TAVO_DETAIL_COUNT(...) TAVO_DETAIL_COUNT_(__VA_ARGS__, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0)
 #define TAVO_DETAIL_COUNT_(a1, a2, a3, a4, a5, a6, a7, a8, a9, n, ...) n
 #define TAVO_DETAIL_THROWS_2(n, f, s, a1, t) TAVO_DETAIL_THROWS(n, f, s, (a1), t)

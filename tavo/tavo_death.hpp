@@ -124,34 +124,37 @@ inline std::string last_error_lines(std::string const& err)
     return " | standard error: " + one_line(err.substr(from, end - from));
 }
 
-template <class Statement>
-void check_exits(char const* text, char const* file, int line, bool fatal, Statement&& statement, int status)
+// Both death checks: the statement passes when it ends the process as `as_wanted` says of its
+// wait status, which `wanted` names for the failure.
+template <class Statement, class Wanted>
+void check_ending(char const* text, char const* file, int line, bool fatal, Statement&& statement, Wanted as_wanted,
+                  std::string const& wanted)
 {
     count_check();
     child_ending const e = end_in_child(statement);
-    if (e.started && e.note.empty() && WIFEXITED(e.status) && WEXITSTATUS(e.status) == status)
+    if (e.started && e.note.empty() && as_wanted(e.status))
         return;
-    std::string const wanted = ", not exited with status " + std::to_string(status);
     report(fatal,
-           reason(text, e.started ? what_happened(e) + wanted : "could not start a process for it",
+           reason(text, e.started ? what_happened(e) + ", not " + wanted : "could not start a process for it",
                   last_error_lines(e.err)),
            file, line);
 }
 
 template <class Statement>
+void check_exits(char const* text, char const* file, int line, bool fatal, Statement&& statement, int status)
+{
+    check_ending(
+        text, file, line, fatal, statement, [status](int s) { return WIFEXITED(s) && WEXITSTATUS(s) == status; },
+        "exited with status " + std::to_string(status));
+}
+
+template <class Statement>
 void check_crashes(char const* text, char const* file, int line, bool fatal, Statement&& statement, int signal)
 {
-    count_check();
-    child_ending const e = end_in_child(statement);
-    if (e.started && e.note.empty() && WIFSIGNALED(e.status) && WTERMSIG(e.status) == signal)
-        return;
     named_signal const* const known = find_signal(signal);
-    std::string const wanted =
-        ", not " + (known != nullptr ? std::string(known->crashed) : "crashed: signal " + std::to_string(signal));
-    report(fatal,
-           reason(text, e.started ? what_happened(e) + wanted : "could not start a process for it",
-                  last_error_lines(e.err)),
-           file, line);
+    check_ending(
+        text, file, line, fatal, statement, [signal](int s) { return WIFSIGNALED(s) && WTERMSIG(s) == signal; },
+        known != nullptr ? std::string(known->crashed) : "crashed: signal " + std::to_string(signal));
 }
 
 } // namespace tavo::detail

@@ -57,6 +57,19 @@ public:
                 kept[count] = failed_check{};
             }
         }
+
+        // True when this failure is recorded: a check records its failure just before throwing
+        // it. Past the kept ones a failure is only counted, so it counts as recorded. Not always
+        // the last record: a fixture's tear-down may fail after the body's failure was thrown.
+        bool holds(std::string_view reason, std::string_view file, int line) const noexcept
+        {
+            if (count != total)
+                return true;
+            for (std::size_t i = count; i-- > 0;)
+                if (kept[i].lineno == line && kept[i].reason == reason && kept[i].filename == file)
+                    return true;
+            return false;
+        }
     };
 
     // A check failing inside a section is told with the section's path, "outer / inner: reason",
@@ -66,14 +79,14 @@ public:
         std::string told;
         bool plain = true;
         try {
-            told = in_section(reason);
+            told = as_recorded(reason);
             plain = false;
         } catch (...) { // NOLINT(bugprone-empty-catch): the reason as it came is counted all the same
         }
         add_told(plain ? reason : std::string_view(told), file, line);
     }
 
-    // A reason that in_section has already told in full.
+    // A reason that as_recorded has already told in full.
     static void add_told(std::string_view told, char const* file, int line) noexcept
     {
         {
@@ -88,22 +101,15 @@ public:
     // where --break stops in the debugger.
     static inline void (*on_recorded)() = nullptr;
 
-    // True when this failure is recorded: a failure thrown beside its record. Past the kept ones,
-    // a check's failure is only counted, so it counts as recorded.
+    // The same, of the record as it stands.
     static bool holds(std::string_view reason, std::string_view file, int line) noexcept
     {
         lock const held;
-        snapshot const& s = now();
-        if (s.count != s.total)
-            return true;
-        for (std::size_t i = s.count; i-- > 0;)
-            if (s.kept[i].lineno == line && s.kept[i].reason == reason && s.kept[i].filename == file)
-                return true;
-        return false;
+        return now().holds(reason, file, line);
     }
 
     // The reason as `add` records it, for a failure thrown beside its record.
-    static std::string in_section(std::string_view reason)
+    static std::string as_recorded(std::string_view reason)
     {
         std::string out;
         {

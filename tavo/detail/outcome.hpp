@@ -88,20 +88,6 @@ inline test_outcome error_after_checks(std::string const& what, bool null)
     return error_after_checks(null ? nullptr : what.c_str());
 }
 
-// A check records its failure just before throwing it; a failure thrown by hand was not recorded.
-// Not always the last record: a fixture's tear-down may fail after the body's failure was thrown.
-inline bool recorded(failed_checks::snapshot const& failed, test_failure const& e)
-{
-    if (failed.count != failed.total)
-        return true; // past the kept ones, a check's failure is only counted
-    for (std::size_t i = failed.count; i-- > 0;) {
-        failed_check const& f = failed.kept[i];
-        if (f.lineno == e.lineno && f.reason == e.reason && f.filename == e.filename)
-            return true;
-    }
-    return false;
-}
-
 // A skip stands unless a check failed first.
 inline test_outcome skipped_outcome(test_skipped const& s)
 {
@@ -120,7 +106,7 @@ inline test_outcome thrown()
     } catch (test_failure const& e) {
         failed_checks::snapshot failed;
         failed_checks::take(failed);
-        if (!recorded(failed, e))
+        if (!failed.holds(e.reason, e.filename, e.lineno))
             failed.add(e.reason, e.filename, e.lineno); // thrown by hand: it comes last
         if (failed.total == 1)
             return failure_outcome(e.reason, e.filename, e.lineno);
