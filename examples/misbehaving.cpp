@@ -5,7 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <sstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_main.hpp>
@@ -46,5 +51,63 @@ TAVO_TEST(hangs)
     for (;;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
 }
+
+// What code under test does to its own process, which must not reach the report.
+TAVO_TEST(closesDescriptors)
+{
+    for (int fd = 3; fd < 1024; ++fd)
+        ::close(fd);
+}
+TAVO_TEST(exitsQuietly) { ::_exit(0); }
+TAVO_TEST(handlesItsOwnCrash)
+{
+    std::signal(SIGSEGV, [](int) { ::_exit(0); });
+    std::raise(SIGSEGV);
+}
+TAVO_TEST(blocksEverySignal)
+{
+    std::signal(SIGSEGV, SIG_DFL);
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, nullptr);
+}
+TAVO_TEST(forksAndReturns)
+{
+    pid_t const child = ::fork();
+    if (child > 0)
+        ::waitpid(child, nullptr, 0);
+}
+TAVO_TEST(overflowsOnAThread)
+{
+    std::thread t([] { std::printf("%d", recurse(0)); });
+    t.join();
+}
+TAVO_TEST(takesStandardOutput)
+{
+    ::close(1);
+    int const fd = ::open("/dev/null", O_WRONLY);
+    static_cast<void>(fd);
+}
+TAVO_TEST(silencesStandardOutput) { static_cast<void>(std::freopen("/dev/null", "w", stdout)); }
+TAVO_TEST(keepsTheStreamBuffer)
+{
+    static std::stringstream mine;
+    std::cout.rdbuf(mine.rdbuf());
+}
+TAVO_TEST(killsItsGroup)
+{
+    std::signal(SIGTERM, SIG_IGN);
+    ::kill(0, SIGTERM);
+}
+TAVO_TEST(sleepsWithSignalsBlocked)
+{
+    sigset_t all;
+    sigfillset(&all);
+    ::sigprocmask(SIG_BLOCK, &all, nullptr);
+    std::this_thread::sleep_for(std::chrono::seconds(30));
+}
+// After the tests above: the report still goes where it should, and a crash is still caught.
+TAVO_TEST(passesAfterwards) { TAVO_CHECK(true); }
+TAVO_TEST(crashesAfterwards) { std::raise(SIGSEGV); }
 
 TAVO_MAIN("Misbehaving")

@@ -170,10 +170,13 @@ public:
         std::size_t const running = tests; // the index of this test in the run
         std::size_t const after = running + 1 < unrun.size() ? unrun[running + 1] : not_run.size();
         std::size_t const skipped = run.size() > running + 1 ? run.size() - running - 1 : 0;
-        words_head = head(running + 1 + skipped, failures, errors + 1, skips + skipped) + cases;
+        // The finished elements are written from where they stand, not copied for each test: a run's
+        // cost stays linear in its tests and their output.
+        words_head = head(running + 1 + skipped, failures, errors + 1, skips + skipped);
         words_case = open_case(t.name(), Clock::now() - test_start) + ">\n      <error message=\"";
         int const fd = out.fd();
         w.add(fd, words_head);
+        w.add(fd, cases);
         w.add(fd, words_case);
         w.add_reason(fd);
         static char const type[] = R"(" type="error">)";

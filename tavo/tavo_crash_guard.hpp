@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
-#include <sys/time.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include "detail/last_words.hpp"
@@ -31,7 +34,8 @@ class crash_guard {
         volatile std::sig_atomic_t running = 0;
         pid_t pid = 0;
         bool installed = false;
-        itimerval timeout{};
+        long long timeout_us = 0; // 0: no timeout
+        int watch_pipe[2] = {-1, -1};
         std::string timeout_reason;
         int saved_out = -1, saved_err = -1; // where standard output and error go while captured
     };
@@ -78,12 +82,6 @@ class crash_guard {
         std::raise(sig);
     }
 
-    static void on_timeout(int)
-    {
-        if (say(the().timeout_reason.c_str()))
-            ::_exit(1);
-    }
-
     static void on_exit(char const* reason)
     {
         std::fflush(nullptr); // what the test wrote comes first
@@ -93,26 +91,11 @@ class crash_guard {
     static void on_exit() { on_exit("ended the process (exit)"); }
     static void on_quick_exit() { on_exit("ended the process (quick_exit)"); }
 
-public:
-    // Installs the handlers, once per process. A timeout of 0 means none; `shown` is how the
-    // timeout reads in the record, e.g. "2 s" or "0.5 s".
-    static void install(double timeout_seconds = 0, std::string const& shown = std::string())
+    // The handlers and the stack they run on, put back before every test: a test that passed may
+    // have reset a signal to its default, blocked it, or replaced the stack, and the next test's
+    // crash must still leave its records.
+    static void arm()
     {
-        state& s = the();
-        s.pid = ::getpid();
-        if (detail::limits_time(timeout_seconds)) {
-            // To the nearest microsecond, without <cmath> for it.
-            double const exact = timeout_seconds * 1e6;
-            auto us = static_cast<long long>(exact);
-            if (exact - static_cast<double>(us) >= 0.5 || us == 0)
-                ++us; // a timeout too short to arm is the shortest there is, not none
-            s.timeout.it_value.tv_sec = static_cast<time_t>(us / 1000000);
-            s.timeout.it_value.tv_usec = static_cast<suseconds_t>(us % 1000000);
-            s.timeout_reason = detail::timed_out_after(shown);
-        }
-        if (s.installed)
-            return;
-        s.installed = true;
         static char alternate_stack[1 << 16];
         stack_t st{};
         st.ss_sp = alternate_stack;
@@ -122,13 +105,96 @@ public:
         crash.sa_handler = &on_crash;
         crash.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
         sigemptyset(&crash.sa_mask);
-        for (int i = 0; i < detail::crash_signal_count; ++i)
+        sigset_t crashes;
+        sigemptyset(&crashes);
+        for (int i = 0; i < detail::crash_signal_count; ++i) {
             ::sigaction(detail::known_signals[i].number, &crash, nullptr);
-        struct sigaction alarm {};
-        alarm.sa_handler = &on_timeout;
-        alarm.sa_flags = SA_ONSTACK | SA_RESTART;
-        sigemptyset(&alarm.sa_mask);
-        ::sigaction(SIGALRM, &alarm, nullptr);
+            sigaddset(&crashes, detail::known_signals[i].number);
+        }
+        ::pthread_sigmask(SIG_UNBLOCK, &crashes, nullptr);
+    }
+
+    // The timeout is kept by a thread of its own that waits on a pipe, not by a signal, which a
+    // test could block or ignore: each start and end of a test is one byte to it.
+    static void* watch(void*)
+    {
+        state& s = the();
+        bool armed = false;
+        timespec deadline{};
+        for (;;) {
+            int wait_ms = -1;
+            if (armed) {
+                timespec now{};
+                ::clock_gettime(CLOCK_MONOTONIC, &now);
+                long long const left = (deadline.tv_sec - now.tv_sec) * 1000LL + (deadline.tv_nsec - now.tv_nsec) / 1000000 + 1;
+                wait_ms = left > 0 ? static_cast<int>(left < (1 << 30) ? left : (1 << 30)) : 0;
+            }
+            pollfd p{s.watch_pipe[0], POLLIN, 0};
+            int const ready = ::poll(&p, 1, wait_ms);
+            if (ready == 0 && armed) {
+                if (say(s.timeout_reason.c_str()))
+                    ::_exit(1);
+                armed = false;
+                continue;
+            }
+            char byte = 0;
+            if (ready <= 0 || ::read(s.watch_pipe[0], &byte, 1) != 1)
+                continue;
+            armed = byte == 'a';
+            if (armed) {
+                ::clock_gettime(CLOCK_MONOTONIC, &deadline);
+                deadline.tv_sec += static_cast<time_t>(s.timeout_us / 1000000);
+                deadline.tv_nsec += static_cast<long>(s.timeout_us % 1000000) * 1000;
+                if (deadline.tv_nsec >= 1000000000L)
+                    deadline.tv_nsec -= 1000000000L, ++deadline.tv_sec;
+            }
+        }
+        return nullptr;
+    }
+
+    static void tell_watchdog(char byte)
+    {
+        state& s = the();
+        if (s.watch_pipe[1] >= 0)
+            (void)!::write(s.watch_pipe[1], &byte, 1);
+    }
+
+public:
+    // Installs the handlers, once per process. A timeout of 0 means none; `shown` is how the
+    // timeout reads in the record, e.g. "2 s" or "0.5 s".
+    static void install(double timeout_seconds = 0, std::string const& shown = std::string())
+    {
+        state& s = the();
+        s.pid = ::getpid();
+        s.timeout_us = 0;
+        if (detail::limits_time(timeout_seconds)) {
+            // To the nearest microsecond, without <cmath> for it.
+            double const exact = timeout_seconds * 1e6;
+            auto us = static_cast<long long>(exact);
+            if (exact - static_cast<double>(us) >= 0.5 || us == 0)
+                ++us; // a timeout too short to arm is the shortest there is, not none
+            s.timeout_us = us;
+            s.timeout_reason = detail::timed_out_after(shown);
+            if (s.watch_pipe[0] < 0 && ::pipe(s.watch_pipe) == 0) {
+                for (int fd : s.watch_pipe)
+                    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+                pthread_t watchdog;
+                pthread_attr_t attr;
+                ::pthread_attr_init(&attr);
+                ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+                // Every signal blocked in the thread, so that none meant for the test lands there.
+                sigset_t all, before;
+                sigfillset(&all);
+                ::pthread_sigmask(SIG_SETMASK, &all, &before);
+                ::pthread_create(&watchdog, &attr, &watch, nullptr);
+                ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+                ::pthread_attr_destroy(&attr);
+            }
+        }
+        if (s.installed)
+            return;
+        s.installed = true;
+        arm();
         std::atexit(&on_exit);
         std::at_quick_exit(&on_quick_exit);
     }
@@ -139,18 +205,19 @@ public:
     static void test_started()
     {
         state& s = the();
+        if (!s.installed)
+            return;
+        arm();
         s.running = 1;
-        if (s.timeout.it_value.tv_sec != 0 || s.timeout.it_value.tv_usec != 0)
-            ::setitimer(ITIMER_REAL, &s.timeout, nullptr);
+        if (s.timeout_us != 0)
+            tell_watchdog('a');
     }
 
     static void test_ended()
     {
         state& s = the();
-        if (s.timeout.it_value.tv_sec != 0 || s.timeout.it_value.tv_usec != 0) {
-            itimerval const off{};
-            ::setitimer(ITIMER_REAL, &off, nullptr);
-        }
+        if (s.timeout_us != 0)
+            tell_watchdog('d');
         s.running = 0;
     }
 
@@ -168,14 +235,20 @@ public:
 // before the outcome is reported, so a timer never fires inside a reporter.
 template <class Listener>
 class guarded_listener : public Listener {
+    bool on = true;
+
 public:
     using Listener::Listener;
     guarded_listener() = default;
     explicit guarded_listener(Listener const& l) : Listener(l) {}
+    // Off: the tests run where no crash can reach this process, and need no last words.
+    guarded_listener(Listener const& l, bool guarded) : Listener(l), on(guarded) {}
 
     void start(test const& t)
     {
         Listener::start(t);
+        if (!on)
+            return;
         detail::last_words& w = crash_guard::words();
         w.clear();
         detail::prepare_last_words(static_cast<Listener&>(*this), t, w);

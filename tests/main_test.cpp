@@ -1,4 +1,5 @@
 // The command line of a test program, through tavo::main with standard output and error captured.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -151,7 +152,7 @@ TEST(Main, SelectsReportsAndExits)
          1,
          failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
          {"passes", "fails", "errs", "sums 0", "sums 1", "awkward"}},
-        // Isolated, the tests run in children: the reports are the same, and nothing runs here.
+        // Isolated, each test runs in a worker of its own: the reports are the same.
         {{"--isolate", "--reporter", "plain"},
          1,
          failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
@@ -164,24 +165,33 @@ TEST(Main, SelectsReportsAndExits)
          0,
          "\n#beginning Suite 1\n\n#starting passes\n\n#success passes OK\n\n#ending Suite\n",
          {}},
-        // A timeout alone runs in process.
         {{"--timeout", "30", "--run", "passes", "--reporter", "plain"},
          0,
          "\n1 passed, 0 failed, 0 errors, 0 skipped, 0 checks\n",
          {"passes"}},
     };
+    // Each case under the supervisor, where the tests run in workers and nothing runs here, and in
+    // this process: the same reports either way.
     for (run_case const& c : cases) {
-        std::string all;
-        for (std::string const& a : c.args)
-            all += a + ' ';
-        outcome const o = run_main(c.args);
-        EXPECT_EQ(o.status, c.status) << all << o.err;
-        EXPECT_EQ(o.out, c.out) << all;
-        EXPECT_EQ(ran, c.ran) << all;
-        if (c.status == 2)
-            EXPECT_EQ(o.err, "tavo: no test matches the selection; nothing was run\n") << all;
-        else
-            EXPECT_EQ(o.err, "") << all;
+        bool const elsewhere = std::find(c.args.begin(), c.args.end(), "--isolate") != c.args.end();
+        for (bool const in_process : {false, true}) {
+            if (in_process && elsewhere)
+                continue;
+            std::vector<std::string> args = c.args;
+            if (in_process)
+                args.emplace_back("--in-process");
+            std::string all;
+            for (std::string const& a : args)
+                all += a + ' ';
+            outcome const o = run_main(args);
+            EXPECT_EQ(o.status, c.status) << all << o.err;
+            EXPECT_EQ(o.out, c.out) << all;
+            EXPECT_EQ(ran, in_process ? c.ran : std::vector<std::string>{}) << all;
+            if (c.status == 2)
+                EXPECT_EQ(o.err, "tavo: no test matches the selection; nothing was run\n") << all;
+            else
+                EXPECT_EQ(o.err, "") << all;
+        }
     }
 }
 
@@ -259,11 +269,11 @@ TEST(Main, HelpNamesEveryOption)
     EXPECT_EQ(o.status, 0);
     for (char const* option :
          {"--list", "--run", "--filter", "--reporter", "--shuffle", "--seed", "--repeat", "--fail-fast", "--isolate",
-          "--timeout", "--break", "--verbose", "--durations", "--help"})
+          "--timeout", "--break", "--verbose", "--durations", "--help", "--jobs", "--in-process"})
         EXPECT_NE(o.out.find("\n  " + std::string(option) + ' '), std::string::npos) << option;
     std::size_t count = 0;
     tavo::detail::option const* const table = tavo::detail::options_table(count);
-    EXPECT_EQ(count, 14U);
+    EXPECT_EQ(count, 16U);
     for (std::size_t k = 0; k < count; ++k)
         EXPECT_NE(o.out.find(table[k].name), std::string::npos) << table[k].name;
     EXPECT_NE(o.out.find("report as ide (the default), plain, tap or junit, to FILE instead of\n"), std::string::npos);
@@ -278,7 +288,7 @@ TEST(Main, EveryReporterOfTheCatalogRuns)
         std::string const line =
             "\n  " + std::string(kind.name) + std::string(23 - std::strlen(kind.name), ' ') + kind.help + '\n';
         EXPECT_NE(help.find(line), std::string::npos) << kind.name;
-        outcome const o = run_main({"--run", "passes", "--reporter", kind.name});
+        outcome const o = run_main({"--run", "passes", "--reporter", kind.name, "--in-process"});
         EXPECT_EQ(o.status, 0) << kind.name;
         EXPECT_FALSE(o.out.empty()) << kind.name;
         EXPECT_EQ(ran, std::vector<std::string>{"passes"}) << kind.name;
@@ -515,7 +525,7 @@ TEST(Main, FollowsTheBuildSystemsTestProtocol)
     env.set("XML_OUTPUT_FILE", xml);
     env.set("TESTBRIDGE_TEST_ONLY", "sums/*");
 
-    outcome const o = run_main({"--reporter", "plain"});
+    outcome const o = run_main({"--reporter", "plain", "--in-process"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "\n2 passed, 0 failed, 0 errors, 0 skipped, 2 checks\n");
     EXPECT_EQ(ran, (std::vector<std::string>{"sums 0", "sums 1"}));
@@ -530,7 +540,7 @@ TEST(Main, FollowsTheBuildSystemsTestProtocol)
 
     // The command line wins: its selection over the filter, its JUnit file over the variable's.
     std::remove(xml.c_str());
-    outcome const own = run_main({"--run", "passes", "--reporter", "junit:" + other});
+    outcome const own = run_main({"--run", "passes", "--reporter", "junit:" + other, "--in-process"});
     EXPECT_EQ(own.status, 0);
     EXPECT_EQ(ran, std::vector<std::string>{"passes"});
     EXPECT_FALSE(exists(xml));
@@ -547,10 +557,15 @@ TEST(MainDeathTest, ATestThatEndsTheProcessLeavesThePrematureExitFile)
     env.set("TEST_PREMATURE_EXIT_FILE", premature);
     tavo::suite exits;
     exits.emplace_back([] { std::exit(0); }, "exits");
-    // The test's exit(0) is not a pass: the run ends with status 1.
-    EXPECT_EXIT(run_main({}, exits), ::testing::ExitedWithCode(1), "");
+    // In process, the test's exit(0) is not a pass: the run ends with status 1.
+    EXPECT_EXIT(run_main({"--in-process"}, exits), ::testing::ExitedWithCode(1), "");
     EXPECT_TRUE(exists(premature));
     std::remove(premature.c_str());
+    // Under the supervisor, the worker's end is the test's error, and the run ends as it should.
+    outcome const supervised = run_main({"--reporter", "plain"}, exits);
+    EXPECT_EQ(supervised.status, 1);
+    EXPECT_EQ(supervised.out, "\nerror: exits: exited with status 0\n\n0 passed, 0 failed, 1 errors, 0 skipped, 0 checks\n");
+    EXPECT_FALSE(exists(premature));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -42,9 +43,10 @@ class output_capture {
 public:
     std::string out, err; // the last test's text
 
-    explicit output_capture(bool echo_to_console) : echo(echo_to_console)
+    // Without `at_descriptors`, the text comes from elsewhere (a worker sends it) through `hold`.
+    explicit output_capture(bool echo_to_console, bool at_descriptors = true) : echo(echo_to_console)
     {
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; at_descriptors && i < 2; ++i) {
             files[i] = std::tmpfile();
             saved[i] = ::dup(i + 1);
         }
@@ -88,9 +90,16 @@ public:
         ::dup2(saved[1], 2);
         crash_guard::capturing(-1, -1);
         active = false;
-        out = read_all(fileno(files[0]));
-        err = read_all(fileno(files[1]));
+        hold(read_all(fileno(files[0])), read_all(fileno(files[1])));
+    }
+
+    // The last test's text, written where it would have gone when echoing.
+    void hold(std::string test_out, std::string test_err)
+    {
+        out = std::move(test_out);
+        err = std::move(test_err);
         if (echo) {
+            flush_standard_streams();
             write_all(1, out.data(), out.size());
             write_all(2, err.data(), err.size());
         }

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "catalog.hpp"
 #include "run_options.hpp"
 
@@ -99,22 +101,42 @@ inline option const* options_table(std::size_t& count)
              std::uint64_t n = 0;
              if (!read_count(v, n) || n == 0)
                  return "--repeat needs a whole number above 0, not '" + v + "'";
+             if (n > run_order::max_runs)
+                 return "--repeat " + v + " is more runs than one run holds (" + std::to_string(run_order::max_runs) +
+                        ")";
              o.order.repeat = static_cast<std::size_t>(n);
              return std::string();
          }},
         {"--fail-fast", nullptr, "stop after the first test that does not pass",
          [](o_t& o, v_t) { return o.fail_fast = true, std::string(); }},
-        {"--isolate", nullptr,
-         "run each test in a child process of its own: a test that crashes, exits or hangs ends as an error and "
-         "the run goes on",
-         [](o_t& o, v_t) { return o.isolate = true, std::string(); }},
-        {"--timeout", "SECONDS",
-         "end a test still running after SECONDS (e.g. 2 or 0.5): with --isolate its child is killed and the run "
-         "goes on; without, the run ends there with the test's error record and the end of every report",
+        {"--jobs", "N",
+         "run N tests at once, each worker a process of its own; auto: one per core. The reports are written in "
+         "run order, each test's output before its record",
          [](o_t& o, v_t v) {
-             return read_seconds(v, o.timeout)
-                        ? std::string()
-                        : "--timeout needs a number of seconds above 0, e.g. 2 or 0.5, not '" + v + "'";
+             std::uint64_t n = 0;
+             if (v == "auto") {
+                 long const cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+                 n = cores > 0 ? static_cast<std::uint64_t>(cores) : 1;
+             } else if (!read_count(v, n) || n == 0 || n > 4096) {
+                 return "--jobs needs a whole number from 1 to 4096, or auto, not '" + v + "'";
+             }
+             o.jobs = static_cast<std::size_t>(n);
+             return std::string();
+         }},
+        {"--isolate", nullptr, "run each test in a worker process of its own, which no earlier test has touched",
+         [](o_t& o, v_t) { return o.isolate = true, std::string(); }},
+        {"--in-process", nullptr,
+         "run the tests in this process, as a debugger needs: a crash, exit or timeout then ends the run, with "
+         "the test's error record and the end of every report",
+         [](o_t& o, v_t) { return o.in_process = true, std::string(); }},
+        {"--timeout", "SECONDS",
+         "end a test still running after SECONDS (e.g. 2 or 0.5, at least 0.001) as an error; the run goes on "
+         "with the next test (in process, the run ends there)",
+         [](o_t& o, v_t v) {
+             if (!read_seconds(v, o.timeout))
+                 return "--timeout needs a number of seconds above 0, e.g. 2 or 0.5, not '" + v + "'";
+             return o.timeout < 0.001 ? "--timeout " + v + " is shorter than the timer can measure (0.001 s)"
+                                      : std::string();
          }},
         {"--break", nullptr,
          "stop in the debugger at each failed check, when one is attached to the program; the tests run in this "

@@ -10,27 +10,33 @@
 
 namespace tavo::detail {
 
-// Linux says who traces a process in its status file; elsewhere no debugger is ever seen, and the
-// failure goes on as without --break.
-inline bool debugger_attached()
+// A number from the process's status file on Linux ("TracerPid:", "Threads:"); -1 where there is none.
+inline long process_status_number(char const* field)
 {
     int const fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return -1;
     char text[4096];
     ssize_t const n = ::read(fd, text, sizeof text - 1);
     ::close(fd);
     if (n <= 0)
-        return false;
+        return -1;
     text[n] = '\0';
-    char const* const at = std::strstr(text, "TracerPid:");
+    char const* const at = std::strstr(text, field);
     if (at == nullptr)
-        return false;
-    char const* p = at + sizeof "TracerPid:" - 1;
+        return -1;
+    char const* p = at + std::strlen(field);
     while (*p == ' ' || *p == '\t')
         ++p;
-    return *p >= '1' && *p <= '9';
+    long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10 + (*p - '0');
+    return value;
 }
+
+// Linux says who traces a process in its status file; elsewhere no debugger is ever seen, and the
+// failure goes on as without --break.
+inline bool debugger_attached() { return process_status_number("TracerPid:") > 0; }
 
 // A SIGTRAP stops the debugger at the check's frame, a few calls up; with no debugger it would
 // end the program, so it is raised only under one.

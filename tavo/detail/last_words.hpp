@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace tavo::detail {
 
@@ -17,25 +18,22 @@ public:
         char const* data; // null: the reason
         std::size_t size;
     };
-    static constexpr int max_pieces = 64;
-
-    void clear() { count = 0; }
+    void clear() { pieces.clear(); }
     // The text must stay where it is until the test's outcome.
     void add(int fd, std::string const& text) { push({fd, text.data(), text.size()}); }
     void add(int fd, char const* text, std::size_t size) { push({fd, text, size}); }
     void add_reason(int fd) { push({fd, nullptr, 0}); }
 
-    piece const* begin() const { return pieces; }
-    piece const* end() const { return pieces + count; }
+    piece const* begin() const { return pieces.data(); }
+    piece const* end() const { return pieces.data() + pieces.size(); }
 
 private:
-    piece pieces[max_pieces] = {};
-    int count = 0;
+    std::vector<piece> pieces; // grown at a test's start, never in the handler; as many as the reports need
 
     void push(piece p)
     {
-        if (p.fd >= 0 && count < max_pieces)
-            pieces[count++] = p;
+        if (p.fd >= 0)
+            pieces.push_back(p);
     }
 };
 

@@ -5,6 +5,8 @@
 #include <exception>
 #include <string>
 
+#include <unistd.h>
+
 #include "../tavo_base.hpp"
 #include "../tavo_demangle.hpp"
 #include "../tavo_listener.hpp"
@@ -152,6 +154,23 @@ struct path_ends {
     }
 };
 
+// A test that forks and whose child returns from the test instead of ending: the child would go
+// on to report this test and run every later one beside its parent. It ends here, before it
+// writes anything, as a child that returned would; whatever way it leaves the test.
+class forked_child_returns {
+    pid_t const pid = ::getpid();
+
+public:
+    forked_child_returns() = default;
+    forked_child_returns(forked_child_returns const&) = delete;
+    forked_child_returns& operator=(forked_child_returns const&) = delete;
+    ~forked_child_returns()
+    {
+        if (::getpid() != pid)
+            ::_exit(0);
+    }
+};
+
 // Runs the test after `start` (the listeners' start, in process) and sorts how it ended: the one
 // sorting of every test, in process and in a child alike. A test with sections runs again from
 // its top for each path left, whatever the paths before did: their failed checks make one
@@ -160,6 +179,7 @@ struct path_ends {
 template <class Start>
 test_outcome outcome_of_test(test const& t, Start&& start)
 {
+    forked_child_returns const same_process;
     section_tree& sections = section_tree::current();
     sections.clear();
     path_ends ends;

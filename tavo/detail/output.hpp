@@ -47,6 +47,22 @@ inline void flush_standard_streams()
     std::fflush(nullptr);
 }
 
+// The buffers of std::cout, std::cerr and std::clog as they were when this was made, put back after
+// each test: a test that points one at a buffer of its own and never points it back would have the
+// next test's output, or a listener made later, write into it, or into a local long gone.
+class standard_buffers {
+    std::streambuf* saved[3] = {std::cout.rdbuf(), std::cerr.rdbuf(), std::clog.rdbuf()};
+
+public:
+    void restore() const
+    {
+        std::ostream* const streams[3] = {&std::cout, &std::cerr, &std::clog};
+        for (int i = 0; i < 3; ++i)
+            if (streams[i]->rdbuf() != saved[i])
+                streams[i]->rdbuf(saved[i]);
+    }
+};
+
 // A stream buffer straight onto a file descriptor, for report files the run opens. Unbuffered:
 // every record reaches the file with one write, at once, so a crash loses none and the crash
 // guard, which knows the descriptor, can add the last records after them.
@@ -70,13 +86,19 @@ protected:
     }
 
 public:
-    // Creates or empties the file; check `is_open`.
-    explicit fd_buffer(char const* path) : fd_(::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+    // Creates the file, or opens it as it is, so that a run that then refuses its command line
+    // leaves it alone; check `is_open`, then `empty` it.
+    explicit fd_buffer(char const* path) : fd_(::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666)) {}
     fd_buffer(fd_buffer const&) = delete;
     fd_buffer& operator=(fd_buffer const&) = delete;
     ~fd_buffer() override { close(); }
 
     bool is_open() const { return fd_ >= 0; }
+    void empty()
+    {
+        if (::ftruncate(fd_, 0) != 0 && errno != EINVAL) // a device or pipe has nothing to empty
+            ok_ = false;
+    }
     int fd() const { return fd_; }
     // False once a write failed or closing did.
     bool good() const { return ok_; }
@@ -131,12 +153,19 @@ public:
         // record in one write of its own, past the copy into the C stream's buffer.
         if (c_stream != nullptr) {
             std::fflush(c_stream);
-            write_all(fd_, record.data(), record.size());
+            if (!write_all(fd_, record.data(), record.size()))
+                lost = true;
             return;
         }
-        buf->sputn(record.data(), static_cast<std::streamsize>(record.size()));
-        buf->pubsync();
+        if (buf->sputn(record.data(), static_cast<std::streamsize>(record.size())) !=
+                static_cast<std::streamsize>(record.size()) ||
+            buf->pubsync() != 0)
+            lost = true;
     }
+
+    // Set once a record could not be written whole, anywhere in the process: the run's exit
+    // status must not call an incomplete report a success.
+    static inline bool lost = false;
 
     // The file descriptor behind the records, for writing the last of them from a signal handler;
     // -1 when there is none.

@@ -3,6 +3,7 @@
 #ifndef TAVO_DETAIL_RUN_OPTIONS_HPP
 #define TAVO_DETAIL_RUN_OPTIONS_HPP
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct reporter_choice {
 struct run_options {
     bool help = false, list = false, fail_fast = false, verbose = false, durations = false, isolate = false;
     bool stop_in_debugger = false; // --break
+    bool in_process = false;       // --in-process: the tests run in this process, not in workers
+    std::size_t jobs = 1;          // workers running tests at once
     double timeout = 0;            // seconds; 0: no limit
     bool selects = false;          // --run or --filter given
     selection chosen;

@@ -294,6 +294,9 @@ public:
 
 // Where each selected test runs: its shard, then the order.
 struct run_order {
+    // Runs one run may hold (the selection times --repeat): its list of runs stays within memory.
+    static constexpr std::size_t max_runs = 100000000;
+
     std::size_t shard_index = 0, shard_count = 1;
     std::size_t repeat = 1;
     bool shuffle = false;

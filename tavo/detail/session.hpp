@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "../tavo_crash_guard.hpp"
 #include "../tavo_format.hpp"
-#include "../tavo_isolation.hpp"
 #include "../tavo_runner.hpp"
 #include "../tavo_suite.hpp"
 #include "capture.hpp"
@@ -26,24 +26,50 @@
 #include "reporters.hpp"
 #include "run_options.hpp"
 #include "selection.hpp"
+#include "supervisor.hpp"
 #include "test_environment.hpp"
 
 namespace tavo::detail {
 
-// How the session's loop runs each test: in process, or in a child of its own; after a test that
-// did not pass, on or not.
-struct session_policy {
-    bool isolate = false;
+// How the session's loop runs each test in this process: after a test that did not pass, on or
+// not; the standard streams' buffers put back after each test; a check that failed between tests
+// noted, since no test's record holds it.
+struct in_process_policy {
     bool fail_fast = false;
-    isolation isolated;
+    standard_buffers buffers;
+    bool* failed_outside;
 
     template <class Runner>
     bool run_one(Runner& r, test const& t) const
     {
-        return isolate ? run_isolated(r, t, isolated) : r(t);
+        if (failed_checks::count() != 0)
+            *failed_outside = true;
+        bool const passed = r(t);
+        buffers.restore();
+        return passed;
     }
     bool stops_at_failure() const { return fail_fast; }
 };
+
+// The same loop under the supervisor, which runs each test in a worker.
+struct supervised_policy {
+    supervisor& boss;
+    output_capture* capture;
+
+    template <class Runner>
+    bool run_one(Runner& r, test const& t) const
+    {
+        return boss.run_one(r, t, capture);
+    }
+    bool stops_at_failure() const { return boss.stops_at_failure(); }
+};
+
+// How many threads this process runs; 1 where the system does not say.
+inline long threads_running()
+{
+    long const n = process_status_number("Threads:");
+    return n > 0 ? n : 1;
+}
 
 // A seed for a shuffle that was given none: different from run to run and process to process.
 inline std::uint64_t fresh_seed()
@@ -91,8 +117,10 @@ class session {
 
     // The reporters as the options ask, standard output's and files' alike; empty when all could be
     // made, else what is wrong. A report that files each test's output with the test has it
-    // captured; a reporter on the console, if there is one, still shows that output there.
-    std::string make_reporters()
+    // captured; a reporter on the console, if there is one, still shows that output there. The
+    // files are emptied only once every one of them is open and no two are the same, so a run that
+    // refuses its command line leaves every file as it was.
+    std::string make_reporters(bool at_descriptors)
     {
         if (options.reporters.empty())
             options.reporters.push_back({&reporter_catalog[0], ""});
@@ -101,47 +129,100 @@ class session {
             wanted = wanted || r.kind->wants_capture;
             console = console || (!r.kind->wants_capture && r.file.empty());
         }
-        if (wanted)
-            capture = std::make_unique<output_capture>(console);
+        std::vector<std::ostream*> streams;
+        std::vector<std::pair<dev_t, ino_t>> seen;
         for (reporter_choice const& r : options.reporters) {
-            std::ostream* file = nullptr;
-            if (!r.file.empty()) {
-                auto buffer = std::make_unique<fd_buffer>(r.file.c_str());
-                if (!buffer->is_open())
-                    return std::string("cannot write the ") + r.kind->name + " report to '" + r.file + "'";
-                auto stream = std::make_unique<std::ostream>(buffer.get());
-                file = stream.get();
-                files.push_back({std::move(buffer), std::move(stream)});
+            if (r.file.empty()) {
+                streams.push_back(nullptr);
+                continue;
             }
-            reporters.push_back(r.kind->make(file, options, capture.get()));
+            auto buffer = std::make_unique<fd_buffer>(r.file.c_str());
+            struct stat st {};
+            if (!buffer->is_open() || ::fstat(buffer->fd(), &st) != 0)
+                return std::string("cannot write the ") + r.kind->name + " report to '" + r.file + "'";
+            for (auto const& other : seen)
+                if (other.first == st.st_dev && other.second == st.st_ino && !S_ISCHR(st.st_mode))
+                    return "two reporters write to '" + r.file + "'; give each its own file";
+            seen.emplace_back(st.st_dev, st.st_ino);
+            auto stream = std::make_unique<std::ostream>(buffer.get());
+            streams.push_back(stream.get());
+            files.push_back({std::move(buffer), std::move(stream)});
         }
+        for (report_file const& f : files)
+            f.buffer->empty();
+        if (wanted)
+            capture = std::make_unique<output_capture>(console, at_descriptors);
+        for (std::size_t i = 0; i < options.reporters.size(); ++i)
+            reporters.push_back(options.reporters[i].kind->make(streams[i], options, capture.get()));
         return {};
     }
 
-    // True when every test passed.
-    bool run_tests(suite const& run)
+    // Where the tests run: in workers under a supervisor, unless asked otherwise, or unless this
+    // process cannot fork one faithfully; then why, for standard error.
+    bool supervised(std::string& why) const
     {
-        // A test that crashes, exits or hangs still leaves its error record and the end of every
-        // report. Without --isolate the timeout ends the run at the test that hangs; with it each
-        // child is timed instead, and no alarm may go off in this process.
-        crash_guard::install(options.isolate ? 0 : options.timeout, timeout_text(options.timeout));
+        if (options.in_process || options.stop_in_debugger)
+            return false;
+        if (options.isolate || options.jobs > 1)
+            return true;
+        if (debugger_attached())
+            return why = "tavo: the tests run in this process, since a debugger is attached\n", false;
+        if (threads_running() > 1)
+            return why = "tavo: the tests run in this process, since it already runs other threads, which a "
+                         "worker process would not have\n",
+                   false;
+        return true;
+    }
+
+    // The run's problems that no test's record tells, for the exit status.
+    std::string trouble;
+
+    // True when every test passed.
+    bool run_tests(suite const& run, bool supervise)
+    {
         std::vector<reporter*> to;
         for (auto const& r : reporters)
             to.push_back(r.get());
         // The listener stack, outermost first:
         //   runner              sorts each test's outcome; its loop runs the tests as the policy says
-        //   guarded_listener    arms the crash guard once every reporter has started the test and
-        //                       left its last words, and disarms it before the outcome is reported
-        //   capturing_listener  captures the test's output from after the reporters' start to
-        //                       before its outcome, so no record is captured and the text is in hand
-        //                       when the outcome reaches a report that files it
+        //   guarded_listener    in process: arms the crash guard once every reporter has started the
+        //                       test and left its last words, and disarms it before the outcome is
+        //                       reported
+        //   capturing_listener  in process: captures the test's output from after the reporters'
+        //                       start to before its outcome, so no record is captured and the text
+        //                       is in hand when the outcome reaches a report that files it
         //   fan_out             each event to every reporter, in the order they were asked for
+        // Under the supervisor the workers capture, and no crash reaches this process.
         using stack = guarded_listener<capturing_listener<fan_out>>;
-        stack listeners(capturing_listener<fan_out>(fan_out(to), capture.get()));
+        stack listeners(capturing_listener<fan_out>(fan_out(to), supervise ? nullptr : capture.get()), !supervise);
         runner<stack> r(listeners);
-        session_policy const policy{options.isolate, options.fail_fast, isolation{options.timeout}};
-        return r.run_suite(run, name, policy);
+        if (!supervise) {
+            // A test that crashes, exits or hangs still leaves its error record and the end of
+            // every report; the run ends there.
+            crash_guard::install(options.timeout, timeout_text(options.timeout));
+            bool failed_outside = false;
+            in_process_policy const policy{options.fail_fast, {}, &failed_outside};
+            bool const passed = r.run_suite(run, name, policy);
+            if (failed_outside || failed_checks::count() != 0)
+                trouble = "a check failed outside any test";
+            return passed;
+        }
+        supervision how;
+        how.jobs = options.jobs;
+        how.isolate = options.isolate;
+        how.fail_fast = options.fail_fast;
+        how.timeout = options.timeout;
+        for (report_file const& f : files)
+            how.foreign.push_back(f.buffer->fd());
+        supervisor boss(run, how);
+        bool const passed = r.run_suite(run, name, supervised_policy{boss, capture.get()});
+        boss.finish();
+        trouble = boss.trouble();
+        interrupted = boss.interrupted();
+        return passed;
     }
+
+    int interrupted = 0; // the signal that ended a supervised run early
 
 public:
     session(run_options& o, suite const& s, char const* suite_name) : options(o), all(s), name(suite_name) {}
@@ -151,8 +232,14 @@ public:
     int run()
     {
         std::string problem = view.read(all);
-        if (problem.empty() && options.stop_in_debugger && options.isolate)
-            problem = "--break stops in the debugger in this process, and --isolate runs each test in another";
+        bool const elsewhere = options.isolate || options.jobs > 1;
+        char const* const how = options.isolate ? "--isolate" : "--jobs";
+        if (problem.empty() && options.stop_in_debugger && elsewhere)
+            problem = std::string("--break stops in the debugger in this process, and ") + how +
+                      " runs each test in another";
+        if (problem.empty() && options.in_process && elsewhere)
+            problem = std::string("--in-process runs the tests in this process, and ") + how +
+                      " runs each test in another";
         if (problem.empty())
             problem = test_environment::apply(options);
         if (problem.empty() && options.chosen.unknown_name(view) != nullptr)
@@ -165,6 +252,12 @@ public:
             std::cerr << "tavo: no test matches the selection; nothing was run\n";
             return 2;
         }
+        std::size_t const shards = options.order.shard_count;
+        std::size_t const mine = chosen.size() / shards + (options.order.shard_index < chosen.size() % shards ? 1 : 0);
+        if (mine != 0 && options.order.repeat > run_order::max_runs / mine)
+            return usage_error("--repeat " + std::to_string(options.order.repeat) + " runs " + std::to_string(mine) +
+                               " tests more times than one run holds (" + std::to_string(run_order::max_runs) +
+                               " runs)");
         if (options.order.shuffle && !options.seeded)
             options.order.seed = fresh_seed();
         std::vector<std::size_t> const order = options.order.apply(chosen);
@@ -175,23 +268,36 @@ public:
             return 0;
         }
 
-        problem = make_reporters();
+        std::string why;
+        bool const supervise = supervised(why);
+        problem = make_reporters(!supervise);
         if (!problem.empty())
             return usage_error(problem);
+        std::cerr << why;
         suite run;
         run.reserve(order.size());
         for (std::size_t i : order)
             run.push_back(all[i]);
         if (options.stop_in_debugger)
             failed_checks::on_recorded = &break_if_debugged;
-        bool const passed = run_tests(run);
+        bool const passed = run_tests(run, supervise);
         failed_checks::on_recorded = nullptr;
+        bool complete = !record_output::lost;
         for (report_file const& f : files) {
             f.buffer->close();
-            if (!f.buffer->good())
-                std::cerr << "tavo: a report file could not be written completely\n";
+            complete = complete && f.buffer->good();
         }
-        return passed ? 0 : 1;
+        if (!complete && trouble.empty())
+            trouble = "a report could not be written completely";
+        if (!trouble.empty())
+            std::cerr << "tavo: " << trouble << '\n';
+        if (interrupted != 0) {
+            // Every report has ended; the program ends as the signal would have ended it.
+            std::cerr << std::flush;
+            std::signal(interrupted, SIG_DFL);
+            std::raise(interrupted);
+        }
+        return passed && trouble.empty() ? 0 : 1;
     }
 };
 

@@ -17,7 +17,7 @@ struct named_signal {
 inline constexpr named_signal known_signals[] = {
     {SIGSEGV, "crashed: SIGSEGV"}, {SIGBUS, "crashed: SIGBUS"},   {SIGFPE, "crashed: SIGFPE"},
     {SIGILL, "crashed: SIGILL"},   {SIGABRT, "crashed: SIGABRT"}, {SIGKILL, "crashed: SIGKILL"},
-    {SIGTERM, "crashed: SIGTERM"}, {SIGINT, "crashed: SIGINT"},   {SIGPIPE, "crashed: SIGPIPE"},
+    {SIGTERM, "crashed: SIGTERM"}, {SIGINT, "crashed: SIGINT"},   {SIGPIPE, "crashed: SIGPIPE"}, {SIGHUP, "crashed: SIGHUP"},
 };
 inline constexpr int crash_signal_count = 5;
 

@@ -85,7 +85,10 @@ check(fails_and_errors FAILS "***Failed" SHOWS "\n#success passes OK\n"
       CLOSES_WITH "\n    the program exited with status 1\n    a test failed\n    a test ended in an error\n"
                   "\n    #failure fails " " 2 + 2 == 5\n    #error errors no such file\n"
       NOT_CLOSING_WITH ${report})
-check(crashes FAILS "Subprocess aborted" SHOWS "\n#success passes OK\n" "\n#starting crashes\n"
+check(crashes FAILS "***Failed" SHOWS "\n#success passes OK\n" "\n#error crashes crashed: SIGABRT\n" "\n#ending Add test\n"
+      CLOSES_WITH "\n    the program exited with status 1\n    a test ended in an error\n" "    #error crashes crashed: SIGABRT\n"
+      NOT_CLOSING_WITH ${report} "#failure")
+check(ends_by_crash FAILS "Subprocess aborted" SHOWS "\n#success passes OK\n" "\n#starting crashes\n"
       CLOSES_WITH "\n    the program ended: " "\n    a test ended in an error\n" "records:\n\n    #error crashes "
       NOT_CLOSING_WITH ${report} "#failure" "no end-of-suite record")
 check(exits_early FAILS "***Failed" SHOWS "\n#success passes OK\n" "\n#starting exitsEarly\n"

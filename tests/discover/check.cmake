@@ -210,7 +210,7 @@ foreach(mode post pre)
     if(outcome STREQUAL "passes")
       set(summary "100% tests passed, 0 tests failed out of 1")
     elseif(outcome STREQUAL "crashes")
-      set(summary "Subprocess aborted***Exception:")
+      set(summary "***Failed") # the crash is the test's error; the run ends as usual
     elseif(outcome STREQUAL "hangs")
       set(summary "***Timeout")
     else()

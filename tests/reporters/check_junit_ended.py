@@ -2,7 +2,8 @@
 check_junit_ended.py REPORT ENDER. The run was passes, chatty, ENDER, hangs: the first two ran,
 ENDER is the error that ended the run, hangs never ran; chatty's output is filed with it. With
 ENDER "none" the run was passes and chatty alone, on standard output beside what chatty wrote; with
-"hangs" the run timed out in it."""
+"hangs" the run timed out in it. With ENDER "supervised" the run was passes, chatty, segfaults, exits,
+hangs in workers: every test has its record, the three that misbehaved as errors."""
 import sys
 
 from junitparser import JUnitXml
@@ -10,11 +11,13 @@ from junitparser import JUnitXml
 report, ender = sys.argv[1], sys.argv[2]
 if ender == "none":
     expected = (2, 0, 0, 0), ["passes", "chatty"], [[], []]
+elif ender == "supervised":
+    expected = (5, 0, 3, 0), ["passes", "chatty", "segfaults", "exits", "hangs"], [[], [], ["Error"], ["Error"], ["Error"]]
 elif ender == "hangs":  # the last test, ended by the timeout: nothing left to skip
     expected = (3, 0, 1, 0), ["passes", "chatty", "hangs"], [[], [], ["Error"]]
 else:
     expected = (4, 0, 1, 1), ["passes", "chatty", ender, "hangs"], [[], [], ["Error"], ["Skipped"]]
-reason = {"none": None, "hangs": "timed out after 0.5 s", "segfaults": "crashed: SIGSEGV", "exits": "ended the process (exit)",
+reason = {"none": None, "supervised": "crashed: SIGSEGV", "hangs": "timed out after 0.5 s", "segfaults": "crashed: SIGSEGV", "exits": "ended the process (exit)",
           "quickExits": "ended the process (quick_exit)"}[ender]
 suites = list(JUnitXml.fromfile(report))
 problems = []
@@ -32,6 +35,10 @@ if outcomes != expected[2]:
     problems.append(f"outcomes {outcomes!r}")
 elif reason is not None and (cases[2].result[0].message, cases[2].result[0].text) != (reason, reason):
     problems.append(f"error {cases[2].result[0].message!r} / {cases[2].result[0].text!r}")
+if ender == "supervised" and outcomes == expected[2]:
+    told = [(c.result[0].message, c.result[0].text) for c in cases[3:]]
+    if told != [("exited with status 0",) * 2, ("timed out after 0.5 s",) * 2]:
+        problems.append(f"errors {told!r}")
 if len(cases) > 1 and (cases[1].system_out, cases[1].system_err) != ("working...still working...", "a warning"):
     problems.append(f"chatty's output {cases[1].system_out!r} / {cases[1].system_err!r}")
 for p in problems:

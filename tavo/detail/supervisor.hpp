@@ -1,0 +1,551 @@
+// The supervisor: the first process of a run, which runs no test. It forks workers that run them,
+// reads each test's start and outcome from a pipe, and owns every report, timer and signal, so
+// nothing a test does to its own process reaches a record.
+#ifndef TAVO_DETAIL_SUPERVISOR_HPP
+#define TAVO_DETAIL_SUPERVISOR_HPP
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "../tavo_suite.hpp"
+#include "capture.hpp"
+#include "check_core.hpp"
+#include "child.hpp"
+#include "outcome.hpp"
+#include "output.hpp"
+#include "signals.hpp"
+#include "text.hpp"
+#include "worker.hpp"
+
+namespace tavo::detail {
+
+struct supervision {
+    std::size_t jobs = 1;  // workers at once
+    bool isolate = false;  // a new worker for every test
+    bool fail_fast = false;
+    double timeout = 0;    // seconds a test may run; 0: no limit
+    std::vector<int> foreign; // descriptors of the run that no worker may keep: the report files
+};
+
+// Where the signal handlers tell the supervisor's loop what came: one byte per signal.
+struct wakeup {
+    static inline int write_end = -1;
+    static void on_signal(int sig)
+    {
+        int const saved = errno;
+        char const byte = static_cast<char>(sig);
+        if (write_end >= 0)
+            (void)!::write(write_end, &byte, 1);
+        errno = saved;
+    }
+};
+
+class supervisor {
+    using clock = std::chrono::steady_clock;
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+
+    struct result {
+        test_outcome o;
+        unsigned long long checks = 0;
+        std::string out, err;
+    };
+
+    struct slot {
+        pid_t pid = -1;
+        int events = -1, commands = -1; // the supervisor's ends of the worker's pipes
+        std::FILE* out = nullptr;       // the capture files, kept from worker to worker
+        std::FILE* err = nullptr;
+        std::string buffer;           // read from the event pipe, not yet a whole message
+        std::size_t running = none;   // the test started and not ended
+        std::size_t next = 0, end = 0; // the range handed out: the next test to start, the end
+        std::uint64_t out_from = 0, err_from = 0;
+        clock::time_point deadline{};
+        bool timed_out = false;
+        // The pipe's end was read, yet its read end stays open until the worker is reaped: a
+        // worker whose test closed its write end opens it again through this one.
+        bool drained = false;
+    };
+
+    suite const& run;
+    supervision how;
+    std::vector<slot> slots;
+    std::map<std::size_t, result> done; // ended, not yet reported
+    std::size_t next_test = 0;          // the first test not handed out
+    std::size_t cursor = 0;             // the next test to report
+    bool stop_handing = false;
+    int interrupt_signal = 0;
+    std::string trouble_; // what went wrong outside any test, for the exit status
+    int wake[2] = {-1, -1};
+    struct sigaction saved[5] = {};
+    static constexpr int handled[5] = {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+    bool per_test() const { return how.jobs > 1 || how.isolate || how.fail_fast; }
+
+    static void close_fd(int& fd)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    void note_trouble(std::string const& what)
+    {
+        if (trouble_.empty())
+            trouble_ = what;
+    }
+
+    result error_result(std::string const& cause, slot const& s) const
+    {
+        result x;
+        x.o = {outcome_kind::error, cause, false, {}, 0};
+        x.out = text_from(s.out, s.out_from);
+        x.err = text_from(s.err, s.err_from);
+        return x;
+    }
+
+    static std::string text_from(std::FILE* f, std::uint64_t from)
+    {
+        std::string text;
+        struct stat st {};
+        if (f == nullptr || ::fstat(fileno(f), &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= from)
+            return text;
+        text.resize(static_cast<std::size_t>(static_cast<std::uint64_t>(st.st_size) - from));
+        ssize_t const n = ::pread(fileno(f), &text[0], text.size(), static_cast<off_t>(from));
+        text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        return text;
+    }
+
+    static std::FILE* capture_file()
+    {
+        std::FILE* const f = std::tmpfile();
+        if (f != nullptr)
+            ::fcntl(fileno(f), F_SETFL, ::fcntl(fileno(f), F_GETFL) | O_APPEND);
+        return f;
+    }
+
+    // Every descriptor of the supervisor's but the worker's own: a test must reach none of them.
+    std::vector<int> foreign_to(slot const& mine) const
+    {
+        std::vector<int> fds = how.foreign;
+        fds.push_back(wake[0]);
+        fds.push_back(wake[1]);
+        fds.push_back(mine.events);
+        fds.push_back(mine.commands);
+        for (slot const& s : slots)
+            if (&s != &mine) {
+                fds.push_back(s.events);
+                fds.push_back(s.commands);
+                if (s.out != nullptr)
+                    fds.push_back(fileno(s.out));
+                if (s.err != nullptr)
+                    fds.push_back(fileno(s.err));
+            }
+        fds.erase(std::remove(fds.begin(), fds.end(), -1), fds.end());
+        return fds;
+    }
+
+    void start_worker(slot& s, std::size_t from, std::size_t to)
+    {
+        if (s.out == nullptr)
+            s.out = capture_file();
+        if (s.err == nullptr)
+            s.err = capture_file();
+        int events[2] = {-1, -1}, commands[2] = {-1, -1};
+        bool ok = s.out != nullptr && s.err != nullptr && open_pipe(events) && (!per_test() || how.isolate || open_pipe(commands));
+        pid_t pid = -1;
+        if (ok) {
+            flush_standard_streams(); // a worker inherits what is buffered and would write it again
+            s.events = events[0];
+            s.commands = commands[1];
+            ::fcntl(s.events, F_SETFL, ::fcntl(s.events, F_GETFL) | O_NONBLOCK);
+            std::vector<int> const foreign = foreign_to(s);
+            pid = ::fork();
+            if (pid == 0) {
+                worker_ends ends;
+                ends.events = events[1];
+                ends.commands = commands[0];
+                ends.out = fileno(s.out);
+                ends.err = fileno(s.err);
+                ends.their_events = events[0];
+                ends.their_commands = commands[1];
+                ends.supervisor = ::getppid();
+                ends.foreign = foreign;
+                be_the_worker(run, ends, from, to);
+            }
+        }
+        int const problem = errno;
+        close_fd(events[1]);
+        close_fd(commands[0]);
+        if (pid < 0) {
+            close_fd(s.events);
+            close_fd(s.commands);
+            close_fd(events[0]);
+            close_fd(commands[1]);
+            result x;
+            x.o = {outcome_kind::error, "could not start a process for the test: " + std::string(std::strerror(problem)),
+                   false, {}, 0};
+            done[from] = x;
+            next_test = from + 1;
+            return;
+        }
+        ::setpgid(pid, pid); // the worker does so too; whichever comes first, no signal misses the group
+        s.pid = pid;
+        s.next = from;
+        s.end = to;
+        next_test = to;
+    }
+
+    void hand_out()
+    {
+        for (slot& s : slots) {
+            bool const idle = s.pid > 0 && s.running == none && s.next >= s.end;
+            if (next_test >= run.size() || stop_handing) {
+                if (idle)
+                    close_fd(s.commands); // no more: the worker ends
+                continue;
+            }
+            if (s.pid > 0 && (!idle || s.commands < 0))
+                continue; // busy, or ends after its range
+            std::size_t const from = next_test, to = per_test() ? from + 1 : run.size();
+            if (s.pid < 0) {
+                start_worker(s, from, to);
+                continue;
+            }
+            std::string command;
+            put_number(command, static_cast<std::uint32_t>(from));
+            put_number(command, static_cast<std::uint32_t>(to));
+            if (!write_all(s.commands, command.data(), command.size())) {
+                close_fd(s.commands); // gone; its end is reaped and the test handed out again
+                continue;
+            }
+            s.next = from;
+            s.end = to;
+            next_test = to;
+        }
+    }
+
+    // The whole messages in the slot's buffer, taken out of it.
+    void take_messages(slot& s)
+    {
+        std::size_t at = 0;
+        for (;;) {
+            std::size_t head = at;
+            std::uint32_t length = 0;
+            if (!get_number(s.buffer, head, length) || s.buffer.size() - head < length)
+                break;
+            std::string const message = s.buffer.substr(head, length);
+            at = head + length;
+            on_message(s, message);
+        }
+        s.buffer.erase(0, at);
+    }
+
+    void on_message(slot& s, std::string const& m)
+    {
+        if (m.empty())
+            return;
+        std::size_t at = 1;
+        std::uint32_t index = 0;
+        if (m[0] == static_cast<char>(worker_tag::outside)) {
+            std::string text;
+            bool null = false;
+            if (get_text(m, at, text, null))
+                note_trouble("a check failed outside any test: " + text);
+            return;
+        }
+        if (!get_number(m, at, index) || index >= run.size())
+            return;
+        if (m[0] == static_cast<char>(worker_tag::started)) {
+            if (get_wide(m, at, s.out_from) && get_wide(m, at, s.err_from)) {
+                s.running = index;
+                s.next = index + 1;
+                if (limits_time(how.timeout))
+                    s.deadline = clock::now() +
+                                 std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(how.timeout));
+            }
+            return;
+        }
+        result x;
+        bool null = false;
+        if (m[0] != static_cast<char>(worker_tag::outcome) || !get_text(m, at, x.out, null) ||
+            !get_text(m, at, x.err, null) || !decoded(m.substr(at), x.o, x.checks))
+            return;
+        s.running = none;
+        ended(index, std::move(x));
+    }
+
+    void ended(std::size_t index, result x)
+    {
+        if (how.fail_fast && x.o.kind != outcome_kind::success && x.o.kind != outcome_kind::skipped)
+            stop_handing = true;
+        done[index] = std::move(x);
+    }
+
+    // What the worker wrote before it ended, then the test it left running, if any, with the cause.
+    void worker_ended(slot& s, int status)
+    {
+        if (s.events >= 0)
+            read_events(s); // not waiting: a process the test started may still hold the pipe open
+        s.drained = false;
+        close_fd(s.events);
+        close_fd(s.commands);
+        ::kill(-s.pid, SIGKILL); // whatever the test left running in the worker's group
+        s.buffer.clear();
+        if (s.running != none) {
+            std::string cause = ending(status);
+            if (s.timed_out)
+                cause = timed_out_after(timeout_text(how.timeout));
+            else if (interrupt_signal != 0)
+                cause = interrupted_text();
+            ended(s.running, error_result(cause, s));
+        } else if (interrupt_signal == 0 && (s.next < s.end || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
+            note_trouble("a worker ended outside any test: " + ending(status));
+        }
+        if (s.next < s.end && interrupt_signal == 0)
+            next_test = std::min(next_test, s.next); // handed out, never started: hand out again
+        s.pid = -1;
+        s.running = none;
+        s.next = s.end = 0;
+        s.timed_out = false;
+    }
+
+    std::string interrupted_text() const
+    {
+        named_signal const* const known = find_signal(interrupt_signal);
+        return std::string("interrupted: ") + (known != nullptr ? known->name() : std::to_string(interrupt_signal).c_str());
+    }
+
+    // False at the end of the pipe.
+    bool read_events(slot& s)
+    {
+        char chunk[65536];
+        for (;;) {
+            ssize_t const n = ::read(s.events, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n > 0) {
+                s.buffer.append(chunk, static_cast<std::size_t>(n));
+                take_messages(s);
+                if (static_cast<std::size_t>(n) == sizeof chunk)
+                    continue; // more may wait
+                return true;
+            }
+            return n < 0 && errno == EAGAIN;
+        }
+    }
+
+    void reap(int options)
+    {
+        for (slot& s : slots) {
+            if (s.pid < 0)
+                continue;
+            int status = 0;
+            pid_t got = 0;
+            do
+                got = ::waitpid(s.pid, &status, options);
+            while (got < 0 && errno == EINTR);
+            if (got == s.pid)
+                worker_ended(s, status);
+            else if (got < 0)
+                worker_ended(s, -1); // reaped by the system (SIGCHLD ignored elsewhere): no status
+        }
+    }
+
+    void interrupt(int sig)
+    {
+        interrupt_signal = sig;
+        stop_handing = true;
+        for (slot const& s : slots)
+            if (s.pid > 0)
+                ::kill(-s.pid, SIGKILL), ::kill(s.pid, SIGKILL);
+        reap(0);
+    }
+
+    // One wait for whatever comes first: a message, a worker's end, a signal, a deadline.
+    void wait_once()
+    {
+        std::vector<pollfd> fds;
+        fds.push_back({wake[0], POLLIN, 0});
+        for (slot const& s : slots)
+            if (s.events >= 0 && !s.drained)
+                fds.push_back({s.events, POLLIN, 0});
+        int wait_ms = -1;
+        clock::time_point const now = clock::now();
+        for (slot const& s : slots)
+            if (s.pid > 0 && s.running != none && limits_time(how.timeout) && !s.timed_out) {
+                auto const left = std::chrono::ceil<std::chrono::milliseconds>(s.deadline - now).count();
+                int const ms = static_cast<int>(std::max<long long>(0, std::min<long long>(left, 1 << 30)));
+                wait_ms = wait_ms < 0 ? ms : std::min(wait_ms, ms);
+            }
+        // A pipe whose writer a test closed has no writer to wait for until the worker opens it
+        // again: looked at every few milliseconds meanwhile, in that rare case alone.
+        for (slot const& s : slots)
+            if (s.pid > 0 && s.drained)
+                wait_ms = wait_ms < 0 ? 10 : std::min(wait_ms, 10);
+        int const ready = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), wait_ms);
+        if (ready < 0 && errno != EINTR)
+            note_trouble(std::string("cannot wait for the workers: ") + std::strerror(errno));
+        if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+            char got[64];
+            ssize_t const n = ::read(wake[0], got, sizeof got);
+            bool child = false;
+            for (ssize_t i = 0; i < n; ++i) {
+                if (got[i] == SIGCHLD)
+                    child = true;
+                else if (got[i] != SIGPIPE && interrupt_signal == 0)
+                    interrupt(got[i]);
+            }
+            if (child)
+                reap(WNOHANG);
+        }
+        for (std::size_t i = 1; ready > 0 && i < fds.size(); ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            for (slot& s : slots)
+                if (s.events == fds[i].fd && !s.drained && !read_events(s))
+                    s.drained = true; // the worker ends soon, or opens the pipe again
+        }
+        for (slot& s : slots)
+            if (s.pid > 0 && s.drained && read_events(s))
+                s.drained = false;
+        clock::time_point const later = clock::now();
+        for (slot& s : slots)
+            if (s.pid > 0 && s.running != none && limits_time(how.timeout) && !s.timed_out && s.deadline <= later) {
+                s.timed_out = true;
+                ::kill(-s.pid, SIGKILL);
+                ::kill(s.pid, SIGKILL);
+            }
+    }
+
+    void show(result const& x, output_capture* capture) const
+    {
+        if (capture != nullptr) {
+            capture->hold(x.out, x.err);
+            return;
+        }
+        flush_standard_streams();
+        write_all(1, x.out.data(), x.out.size());
+        write_all(2, x.err.data(), x.err.size());
+    }
+
+public:
+    supervisor(suite const& tests, supervision h) : run(tests), how(std::move(h))
+    {
+        slots.resize(std::max<std::size_t>(1, std::min(how.jobs, run.size())));
+        open_pipe(wake);
+        for (int fd : wake)
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        wakeup::write_end = wake[1];
+        struct sigaction on {};
+        on.sa_handler = &wakeup::on_signal;
+        on.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+        sigemptyset(&on.sa_mask);
+        for (int i = 0; i < 5; ++i)
+            ::sigaction(handled[i], &on, &saved[i]);
+    }
+    supervisor(supervisor const&) = delete;
+    supervisor& operator=(supervisor const&) = delete;
+
+    ~supervisor()
+    {
+        for (slot const& s : slots)
+            if (s.pid > 0)
+                ::kill(-s.pid, SIGKILL), ::kill(s.pid, SIGKILL);
+        reap(0);
+        for (int i = 0; i < 5; ++i)
+            ::sigaction(handled[i], &saved[i], nullptr);
+        wakeup::write_end = -1;
+        close_fd(wake[0]);
+        close_fd(wake[1]);
+        for (slot& s : slots) {
+            if (s.out != nullptr)
+                std::fclose(s.out);
+            if (s.err != nullptr)
+                std::fclose(s.err);
+        }
+    }
+
+    // The test the runner's loop is at, which is always the next in the run: reported once it has
+    // ended, its start as soon as it is known to have started, so the reports read in run order
+    // whatever order the workers end their tests in.
+    template <class Runner>
+    bool run_one(Runner& r, test const& t, output_capture* capture)
+    {
+        std::size_t const k = cursor++;
+        bool started = false;
+        bool start_threw = false;
+        test_outcome thrown_by_start;
+        for (;;) {
+            bool const ended_now = done.count(k) != 0;
+            bool running = false;
+            for (slot const& s : slots)
+                running = running || s.running == k;
+            if (!started && (ended_now || running)) {
+                started = true;
+                try {
+                    r.start(t);
+                } catch (...) {
+                    start_threw = true;
+                    thrown_by_start = thrown();
+                }
+            }
+            if (ended_now)
+                break;
+            if (interrupt_signal != 0 || (stop_handing && k >= next_test)) {
+                done[k].o = {outcome_kind::error, interrupt_signal != 0 ? interrupted_text() : "not run", false, {}, 0};
+                continue;
+            }
+            hand_out();
+            if (done.count(k) == 0)
+                wait_once();
+        }
+        result const x = std::move(done[k]);
+        done.erase(k);
+        if (start_threw)
+            return report_outcome(r, t, thrown_by_start);
+        show(x, capture);
+        add_checks(x.checks);
+        return report_outcome(r, t, x.o);
+    }
+
+    bool stops_at_failure() const
+    {
+        if (interrupt_signal != 0)
+            return done.count(cursor) == 0;
+        return stop_handing && cursor >= next_test;
+    }
+
+    // After the last test: the workers end, and how they ended is known.
+    void finish()
+    {
+        stop_handing = true;
+        hand_out();
+        while (interrupt_signal == 0 && std::any_of(slots.begin(), slots.end(), [](slot const& s) { return s.pid > 0; }))
+            wait_once();
+    }
+
+    // The signal that interrupted the run, or 0.
+    int interrupted() const { return interrupt_signal; }
+    // What went wrong outside any test, or empty.
+    std::string const& trouble() const { return trouble_; }
+};
+
+} // namespace tavo::detail
+
+#endif

@@ -1,0 +1,303 @@
+// The worker: the process the supervisor forks to run tests, its side of the pipes, and the
+// messages it sends.
+#ifndef TAVO_DETAIL_WORKER_HPP
+#define TAVO_DETAIL_WORKER_HPP
+
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+#include <unistd.h>
+
+#include "../tavo_runner.hpp"
+#include "../tavo_suite.hpp"
+#include "child.hpp"
+#include "failed_checks.hpp"
+#include "outcome.hpp"
+#include "output.hpp"
+#include "signals.hpp"
+
+namespace tavo::detail {
+
+// A message is its length in four bytes, then a tag and what the tag says:
+//   'S' index, where the test's output starts in the two capture files (eight bytes each)
+//   'O' index, the test's standard output and error, then its outcome as `encoded` writes it
+//   'X' the failed checks that no test ran: between tests, or after the last
+// The supervisor hands out tests as two numbers, the first index and the one past the last.
+enum class worker_tag : char { started = 'S', outcome = 'O', outside = 'X' };
+
+inline void put_wide(std::string& out, std::uint64_t n)
+{
+    put_number(out, static_cast<std::uint32_t>(n & 0xffffffffU));
+    put_number(out, static_cast<std::uint32_t>(n >> 32));
+}
+
+inline bool get_wide(std::string const& in, std::size_t& at, std::uint64_t& n)
+{
+    std::uint32_t low = 0, high = 0;
+    if (!get_number(in, at, low) || !get_number(in, at, high))
+        return false;
+    n = low | static_cast<std::uint64_t>(high) << 32;
+    return true;
+}
+
+// Appends one framed message; `body` is everything after the tag.
+inline void put_message(std::string& out, worker_tag tag, std::string const& body)
+{
+    put_number(out, static_cast<std::uint32_t>(body.size() + 1));
+    out += static_cast<char>(tag);
+    out += body;
+}
+
+// What the supervisor set up for a worker before forking it: the worker's own descriptors and,
+// for reopening one a test closed, the numbers the supervisor holds the same files under.
+struct worker_ends {
+    int events = -1;   // the write end of the event pipe
+    int commands = -1; // the read end of the command pipe; -1 when the first range is all
+    int out = -1, err = -1; // the capture files, opened for appending
+    int their_events = -1, their_commands = -1;
+    pid_t supervisor = 0;
+    std::vector<int> foreign; // the supervisor's other descriptors: report files, other workers' pipes
+};
+
+// One of the worker's descriptors, checked before each use: a test may close it (daemon code closes
+// every descriptor) or open a file of its own under its number, and neither may take a message or
+// a later test's output. A lost one is opened again through the supervisor's copy.
+class worker_end {
+    int fd_ = -1;
+    int theirs_ = -1;
+    int flags_ = 0;
+    pid_t supervisor_ = 0;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+
+public:
+    worker_end() = default;
+    worker_end(int fd, int theirs, int flags, pid_t supervisor)
+        : fd_(fd), theirs_(theirs), flags_(flags), supervisor_(supervisor)
+    {
+        struct stat st {};
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0)
+            dev_ = st.st_dev, ino_ = st.st_ino;
+    }
+
+    // The descriptor, still this end's, with its size in `st`; -1 when it is lost for good.
+    int sure(struct stat& st)
+    {
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_)
+            return fd_;
+        std::string const path = "/proc/" + std::to_string(supervisor_) + "/fd/" + std::to_string(theirs_);
+        int const fd = ::open(path.c_str(), flags_ | O_CLOEXEC);
+        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) {
+            if (fd >= 0)
+                ::close(fd);
+            return fd_ = -1;
+        }
+        return fd_ = fd;
+    }
+    int sure()
+    {
+        struct stat st {};
+        return sure(st);
+    }
+};
+
+// The worker's loop: each range it is handed, test by test, until no more come; then out through
+// exit, so that what a program writes at its end (coverage data) is written.
+class worker {
+    suite const& run;
+    worker_end events, commands, out, err;
+    pid_t self = ::getpid();
+    std::uint64_t out_at = 0, err_at = 0; // where the next test's output starts in the capture files
+    std::string pending;                  // messages not yet sent
+    standard_buffers buffers;
+
+    // The capture files grow with every test's output; past this, emptied between tests.
+    static constexpr std::uint64_t capture_limit = 1 << 20;
+
+    [[noreturn]] static void lost() { ::_exit(125); }
+
+    void send()
+    {
+        int const fd = events.sure();
+        if (fd < 0 || !write_all(fd, pending.data(), pending.size()))
+            lost(); // nobody hears this worker any more; the supervisor tells the test's end
+        pending.clear();
+    }
+
+    // Standard output and error back on the capture files, where the last test may have moved them;
+    // where each file ends now.
+    void point_output(std::uint64_t& out_end, std::uint64_t& err_end)
+    {
+        struct stat so {}, se {};
+        int const o = out.sure(so), e = err.sure(se);
+        if (o < 0 || e < 0)
+            lost();
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        out_end = static_cast<std::uint64_t>(so.st_size);
+        err_end = static_cast<std::uint64_t>(se.st_size);
+    }
+
+    static std::string text_between(int fd, std::uint64_t from, std::uint64_t to)
+    {
+        std::string text;
+        if (to > from) {
+            text.resize(static_cast<std::size_t>(to - from));
+            ssize_t const n = ::pread(fd, &text[0], text.size(), static_cast<off_t>(from));
+            text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        }
+        return text;
+    }
+
+    void outside_checks()
+    {
+        if (failed_checks::count() == 0)
+            return;
+        failed_checks::snapshot failed;
+        failed_checks::take(failed);
+        std::string body;
+        put_text(body, failed_checks::joined(failed, true), false);
+        put_message(pending, worker_tag::outside, body);
+    }
+
+    void started(std::size_t i)
+    {
+        std::string body;
+        put_number(body, static_cast<std::uint32_t>(i));
+        put_wide(body, out_at);
+        put_wide(body, err_at);
+        put_message(pending, worker_tag::started, body);
+    }
+
+    // A test that blocked the crash signals would let a later test's crash go unseen, or end it
+    // in a way no status tells: they are open again for every test.
+    static void unblock_crashes()
+    {
+        sigset_t crashes;
+        sigemptyset(&crashes);
+        for (int k = 0; k < crash_signal_count; ++k)
+            sigaddset(&crashes, known_signals[k].number);
+        ::sigprocmask(SIG_UNBLOCK, &crashes, nullptr);
+    }
+
+    void one(std::size_t i, bool last)
+    {
+        unblock_crashes();
+        outside_checks();
+        started(i);
+        send();
+        failed_checks::clear();
+        unsigned long long const before = checks_so_far();
+        test_outcome o;
+        try {
+            o = outcome_of_test(run[i], [] {});
+        } catch (...) {
+            lost(); // out of memory while sorting the outcome: the supervisor tells the end
+        }
+        flush_standard_streams();
+        buffers.restore();
+        std::uint64_t out_end = 0, err_end = 0;
+        point_output(out_end, err_end);
+        std::string body;
+        put_number(body, static_cast<std::uint32_t>(i));
+        put_text(body, text_between(1, out_at, out_end), false);
+        put_text(body, text_between(2, err_at, err_end), false);
+        body += encoded(o, checks_so_far() - before);
+        put_message(pending, worker_tag::outcome, body);
+        out_at = out_end, err_at = err_end;
+        if (out_at > capture_limit || err_at > capture_limit) {
+            (void)::ftruncate(1, 0);
+            (void)::ftruncate(2, 0);
+            out_at = err_at = 0;
+        }
+        // The next test's start goes with this outcome, in one write.
+        if (last)
+            send();
+    }
+
+    // The next range the supervisor hands out; false when it hands out no more.
+    bool next_range(std::size_t& from, std::size_t& to)
+    {
+        int const fd = commands.sure();
+        if (fd < 0)
+            return false;
+        std::string got;
+        char buffer[8];
+        while (got.size() < sizeof buffer) {
+            ssize_t const n = ::read(fd, buffer, sizeof buffer - got.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        std::size_t at = 0;
+        std::uint32_t a = 0, b = 0;
+        get_number(got, at, a);
+        get_number(got, at, b);
+        from = a, to = b;
+        return from < to && to <= run.size();
+    }
+
+public:
+    worker(suite const& r, worker_ends const& e)
+        : run(r), events(e.events, e.their_events, O_WRONLY, e.supervisor),
+          commands(e.commands, e.their_commands, O_RDONLY, e.supervisor),
+          out(e.out, e.out, O_WRONLY | O_APPEND, e.supervisor), err(e.err, e.err, O_WRONLY | O_APPEND, e.supervisor)
+    {
+    }
+
+    [[noreturn]] void serve(std::size_t from, std::size_t to, bool more)
+    {
+        point_output(out_at, err_at);
+        checks_installed();
+        for (;;) {
+            for (std::size_t i = from; i < to; ++i)
+                one(i, i + 1 == to);
+            if (!more || !next_range(from, to))
+                break;
+        }
+        outside_checks();
+        if (!pending.empty())
+            send();
+        std::exit(0);
+    }
+};
+
+// The worker's first moments after the fork: a process group of its own, so that a test's
+// kill(0, ...) stops at the worker and the supervisor can end every process a test started;
+// the signal dispositions and mask a test expects of a fresh program; none of the supervisor's
+// descriptors, which a test could write into.
+[[noreturn]] inline void be_the_worker(suite const& run, worker_ends const& ends, std::size_t from, std::size_t to)
+{
+    ::setpgid(0, 0);
+#if defined(__linux__)
+    // A supervisor killed outright (SIGKILL from a CI's timeout) takes its worker with it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != ends.supervisor)
+        ::_exit(1);
+#endif
+    for (named_signal const& s : known_signals)
+        if (s.number != SIGKILL)
+            std::signal(s.number, SIG_DFL);
+    std::signal(SIGCHLD, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int fd : ends.foreign)
+        ::close(fd);
+    worker(run, ends).serve(from, to, ends.commands >= 0);
+}
+
+} // namespace tavo::detail
+
+#endif
