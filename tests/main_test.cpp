@@ -1,5 +1,6 @@
 // The command line of a test program, through tavo::main with standard output and error captured.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -251,6 +253,17 @@ TEST(Main, UsageErrorsRunNothing)
         {"--timeout", std::string(400, '9')}, // past the largest double
         {"--break", "--isolate"},
         {"--break=yes"},
+        {"--break", "--jobs", "2"},
+        {"--in-process", "--isolate"},
+        {"--in-process", "--jobs=3"},
+        {"--jobs", "0"},
+        {"--jobs", "many"},
+        {"--jobs", "4097"},
+        {"--repeat", "99999999999"},
+        {"--repeat", "9223372036854775808"},
+        {"--repeat", "50000000"}, // times the suite's six tests
+        {"--timeout", "0.0000001"},
+        {"--timeout", "0.0009"},
     };
     for (auto const& args : cases) {
         outcome const o = run_main(args);
@@ -449,6 +462,69 @@ std::string slurp(std::string const& path)
 }
 
 std::string temp_path(char const* leaf) { return ::testing::TempDir() + "tavo_main_" + leaf; }
+
+// No file is touched before the whole command line is known good, two reports never share a file,
+// and a report that could not be written whole fails the run, whatever its tests did.
+TEST(Main, ReportFilesAreOpenedOnlyForAGoodRun)
+{
+    std::string const first = temp_path("first.xml"), second = temp_path("second.tap");
+    for (std::string const& f : {first, second})
+        std::ofstream(f) << "kept";
+    struct refused_case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    refused_case const cases[] = {
+        {{"--reporter", "junit:" + first, "--reporter", "tap:" + first},
+         "tavo: two reporters write to '" + first + "'; give each its own file (see --help)\n"},
+        {{"--reporter", "junit:" + first, "--reporter", "tap:/nonexistent/dir/x.tap"},
+         "tavo: cannot write the tap report to '/nonexistent/dir/x.tap' (see --help)\n"},
+        {{"--reporter", "junit:" + first, "--reporter", "tap:" + second, "--run", "no such test"},
+         "tavo: no test is named 'no such test' (see --help)\n"},
+    };
+    for (refused_case const& c : cases) {
+        outcome const o = run_main(c.args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_EQ(slurp(first), "kept");
+        EXPECT_EQ(slurp(second), "kept");
+    }
+    for (std::string const& f : {first, second})
+        std::remove(f.c_str());
+
+    outcome const full = run_main({"--run", "passes", "--reporter", "junit:/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "tavo: a report could not be written completely\n");
+}
+
+// What goes wrong where no test's record can hold it still fails the run, with one line saying what.
+TEST(Main, TroubleOutsideAnyTestFailsTheRun)
+{
+    tavo::suite late;
+    late.emplace_back(
+        [] {
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                TAVO_EXPECT(1 == 2);
+            }).detach();
+        },
+        "leaves a thread");
+    late.emplace_back([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }, "waits");
+    // Between the two tests' records, in process and under the supervisor alike.
+    for (char const* mode : {"--in-process", "--jobs=1"}) {
+        outcome const o = run_main({mode, "--reporter", "plain"}, late);
+        EXPECT_EQ(o.status, 1) << mode;
+        EXPECT_EQ(o.out, "\n2 passed, 0 failed, 0 errors, 0 skipped, 0 checks\n") << mode;
+        EXPECT_EQ(o.err.rfind("tavo: a check failed outside any test", 0), 0u) << mode << o.err;
+    }
+
+    tavo::suite ends_badly;
+    ends_badly.emplace_back([] { std::atexit([] { ::_exit(3); }); }, "leaves an exit handler");
+    outcome const o = run_main({"--reporter", "plain"}, ends_badly);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.out, "\n1 passed, 0 failed, 0 errors, 0 skipped, 0 checks\n");
+    EXPECT_EQ(o.err, "tavo: a worker ended outside any test: exited with status 3\n");
+}
 
 TEST(Main, ReportersWriteToFilesAndStandardOutputAtOnce)
 {

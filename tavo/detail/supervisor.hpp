@@ -456,8 +456,14 @@ public:
         on.sa_handler = &wakeup::on_signal;
         on.sa_flags = SA_RESTART | SA_NOCLDSTOP;
         sigemptyset(&on.sa_mask);
-        for (int i = 0; i < 5; ++i)
-            ::sigaction(handled[i], &on, &saved[i]);
+        for (int i = 0; i < 5; ++i) {
+            ::sigaction(handled[i], nullptr, &saved[i]);
+            // An interrupt the program was started to ignore (nohup, a background job) stays
+            // ignored, as it would have been without the supervisor.
+            if (handled[i] != SIGCHLD && handled[i] != SIGPIPE && saved[i].sa_handler == SIG_IGN)
+                continue;
+            ::sigaction(handled[i], &on, nullptr);
+        }
     }
     supervisor(supervisor const&) = delete;
     supervisor& operator=(supervisor const&) = delete;
