@@ -563,33 +563,87 @@ def shapes(work, opts, reps):
 
 
 def isolation(work, n, runs):
-    """The "## Isolation" section: a program of n passing tests under `tavo::main` run in process and
-    with --isolate (a child process per test), beside the floor of a bare process per test, and its
-    goal."""
+    """The "## Supervision and isolation" section: a program of n passing tests under `tavo::main`,
+    supervised (the default), in process and isolated, beside the floor of a bare process per test;
+    and a run of tests that compute, on one worker and on eight; and its goals."""
     exe = build(work, "isolate", "tavo", (ROOT / "bench" / "select.cpp").read_text())
     floor = build(work, "fork_floor", None, FORK_FLOOR, c=True)
-    modes = {"in process": [str(exe)], "isolated": [str(exe), "--isolate"], "floor": [str(floor)]}
-    secs = interleaved(runs, list(modes),
-                       lambda mode: timed(["sh", "-c", '"$0" "$@" > /dev/null', *modes[mode]], env=run_env(n)))
-    print("isolation:", secs, flush=True)
-    per_test = max(secs["isolated"] - secs["in process"], 0.0) / n * 1e6
-    floor_per_test = secs["floor"] / n * 1e6
+    isolated_n = max(n // 5, 1)
+    modes = {
+        "in process": ([str(exe), "--in-process"], n, {}),
+        "supervised": ([str(exe)], n, {}),
+        "supervised, --timeout 60": ([str(exe), "--timeout", "60"], n, {}),
+        "in process (isolated count)": ([str(exe), "--in-process"], isolated_n, {}),
+        "isolated": ([str(exe), "--isolate"], isolated_n, {}),
+        "isolated, --timeout 60": ([str(exe), "--isolate", "--timeout", "60"], isolated_n, {}),
+        "in process, the first test holds 100 MB": ([str(exe), "--in-process"], isolated_n, {"BENCH_HOLD_MB": "100"}),
+        "isolated, the first test holds 100 MB": ([str(exe), "--isolate"], isolated_n, {"BENCH_HOLD_MB": "100"}),
+        "floor": ([str(floor)], isolated_n, {}),
+    }
+    secs = interleaved(runs, list(modes), lambda mode: timed(["sh", "-c", '"$0" "$@" > /dev/null', *modes[mode][0]],
+                                                             env=dict(run_env(modes[mode][1]), **modes[mode][2])))
+    spin_n, spin_ms = 400, 10
+    jobs = {"--jobs 1": ["--jobs", "1"], "--jobs 8": ["--jobs", "8"]}
+    jobs_secs = interleaved(runs, list(jobs), lambda k: timed(["sh", "-c", '"$0" "$@" > /dev/null', str(exe), *jobs[k]],
+                                                              env=dict(run_env(spin_n), BENCH_SPIN_MS=str(spin_ms))))
+    junit_n = 4000
+    junit = {"quiet": {}, "after 10 MB of output": {"BENCH_PRINT_MB": "10"}}
+    junit_secs = interleaved(runs, list(junit), lambda k: timed(
+        ["sh", "-c", '"$0" "$@" > /dev/null', str(exe), "--in-process", "--reporter", "junit:/dev/null"],
+        env=dict(run_env(junit_n), **junit[k])))
+    print("isolation:", secs, jobs_secs, junit_secs, flush=True)
+
+    def per(mode, over=None):
+        count = modes[mode][1]
+        return (secs[mode] - (secs[over] if over else 0.0)) / count * 1e6
+
+    supervision = per("supervised", "in process")
+    timeout = per("supervised, --timeout 60", "supervised")
+    # What isolating costs, the tests' own work (the 100 MB filled once) taken off as the run in process
+    # measures it.
+    isolated = per("isolated", "in process (isolated count)")
+    isolated_timeout = per("isolated, --timeout 60", "isolated")
+    held = per("isolated, the first test holds 100 MB", "in process, the first test holds 100 MB")
+    floor_per_test = per("floor")
+    speedup = jobs_secs["--jobs 1"] / jobs_secs["--jobs 8"]
     lines = [
-        "## Isolation",
+        "## Supervision and isolation",
         "",
-        f"Whole runs of a program of {n:,} passing tests under `tavo::main` with the IDE reporter, standard "
-        "output to /dev/null: in process, and with `--isolate`, which forks a child for each test and "
-        "reads its outcome back through a pipe. The floor is a C program that holds nothing else and "
-        "forks as many children, each writing one byte to a pipe and waited for.",
+        f"Whole runs of a program of passing tests under `tavo::main` with the IDE reporter, standard output to "
+        f"/dev/null: {n:,} tests in process (`--in-process`) and supervised (the default, one worker process "
+        f"that runs them all), with and without `--timeout`; {isolated_n:,} tests with `--isolate` (a worker "
+        "forked for each test), with `--timeout`, and with a first test that allocates and keeps 100 MB. The "
+        "floor is a C program that holds nothing else and forks as many children, each writing one byte to a "
+        "pipe and waited for.",
         "",
-        "| in process | isolated | isolation per test | floor | floor per test |",
-        "| ---: | ---: | ---: | ---: | ---: |",
-        f"| {secs['in process']:.3f} s | {secs['isolated']:.3f} s | {per_test:.1f} µs | {secs['floor']:.3f} s "
-        f"| {floor_per_test:.1f} µs |",
+        "| run | tests | time | per test |",
+        "| --- | ---: | ---: | ---: |",
+        *(f"| {mode} | {modes[mode][1]:,} | {secs[mode]:.3f} s | {per(mode):.1f} µs |" for mode in modes),
+        "",
+        f"Supervision costs {supervision:.1f} µs a test over the run in process, and `--timeout` "
+        f"{timeout:.1f} µs a test over that; isolating a test costs {isolated / floor_per_test:.2f}× the floor, "
+        f"{held / floor_per_test:.2f}× when the first test holds 100 MB, and `--timeout` adds "
+        f"{isolated_timeout:.1f} µs a test.",
+        "",
+        f"{spin_n} tests that each compute for {spin_ms} ms: `--jobs 1` {jobs_secs['--jobs 1']:.3f} s, `--jobs 8` "
+        f"{jobs_secs['--jobs 8']:.3f} s ({speedup:.1f}× faster).",
+        "",
+        f"The JUnit report of {junit_n:,} tests in process: {junit_secs['quiet']:.3f} s, and "
+        f"{junit_secs['after 10 MB of output']:.3f} s when the first test prints 10 MB, which goes into the "
+        "report once.",
         "",
     ]
-    goals = [("isolated mode costs at most 300 µs per passing test over the in-process run", per_test <= 300,
-              f"{per_test:.1f} µs")]
+    goals = [
+        ("supervised runs cost at most 10 µs per passing test over the in-process run", supervision <= 10,
+         f"{supervision:.1f} µs"),
+        ("isolating a test costs at most 1.2× the fork-and-wait floor", isolated <= 1.2 * floor_per_test,
+         f"{isolated / floor_per_test:.2f}×"),
+        ("isolating costs the same when a test holds 100 MB (within 1.2× the floor)",
+         held <= 1.2 * floor_per_test, f"{held / floor_per_test:.2f}×"),
+        ("--timeout adds at most 20 µs per test, supervised and isolated", max(timeout, isolated_timeout) <= 20,
+         f"{timeout:.1f} / {isolated_timeout:.1f} µs"),
+        ("--jobs 8 runs 400 tests of 10 ms at least 6× faster than --jobs 1", speedup >= 6, f"{speedup:.1f}×"),
+    ]
     return lines, goals
 
 
