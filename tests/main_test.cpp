@@ -154,6 +154,15 @@ TEST(Main, SelectsReportsAndExits)
          1,
          failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
          {"passes", "fails", "errs", "sums 0", "sums 1", "awkward"}},
+        // On three workers, the reports are written in run order: the same as on one.
+        {{"--jobs", "3", "--reporter", "plain"},
+         1,
+         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
+         {}},
+        {{"--jobs=2", "--repeat", "2", "--run", "passes", "--run", "sums/one", "--reporter", "plain", "--verbose"},
+         0,
+         "ok passes\nok sums 1\nok passes\nok sums 1\n\n4 passed, 0 failed, 0 errors, 0 skipped, 2 checks\n",
+         {}},
         // Isolated, each test runs in a worker of its own: the reports are the same.
         {{"--isolate", "--reporter", "plain"},
          1,
@@ -175,7 +184,9 @@ TEST(Main, SelectsReportsAndExits)
     // Each case under the supervisor, where the tests run in workers and nothing runs here, and in
     // this process: the same reports either way.
     for (run_case const& c : cases) {
-        bool const elsewhere = std::find(c.args.begin(), c.args.end(), "--isolate") != c.args.end();
+        bool const elsewhere = std::any_of(c.args.begin(), c.args.end(), [](std::string const& a) {
+            return a == "--isolate" || a.rfind("--jobs", 0) == 0;
+        });
         for (bool const in_process : {false, true}) {
             if (in_process && elsewhere)
                 continue;
