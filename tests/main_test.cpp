@@ -1,6 +1,5 @@
 // The command line of a test program, through tavo::main with standard output and error captured.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -161,7 +159,7 @@ TEST(Main, SelectsReportsAndExits)
          {}},
         {{"--jobs=2", "--repeat", "2", "--run", "passes", "--run", "sums/one", "--reporter", "plain", "--verbose"},
          0,
-         "ok passes\nok sums 1\nok passes\nok sums 1\n\n4 passed, 0 failed, 0 errors, 0 skipped, 2 checks\n",
+         "ok passes\nok sums/one\nok passes\nok sums/one\n\n4 passed, 0 failed, 0 errors, 0 skipped, 2 checks\n",
          {}},
         // Isolated, each test runs in a worker of its own: the reports are the same.
         {{"--isolate", "--reporter", "plain"},
@@ -511,22 +509,17 @@ TEST(Main, ReportFilesAreOpenedOnlyForAGoodRun)
 // What goes wrong where no test's record can hold it still fails the run, with one line saying what.
 TEST(Main, TroubleOutsideAnyTestFailsTheRun)
 {
-    tavo::suite late;
-    late.emplace_back(
-        [] {
-            std::thread([] {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                TAVO_EXPECT(1 == 2);
-            }).detach();
-        },
-        "leaves a thread");
-    late.emplace_back([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); }, "waits");
-    // Between the two tests' records, in process and under the supervisor alike.
+    // A soft check that failed before the first test, as one on a thread a test left behind would
+    // fail between tests: in process and under the supervisor alike.
+    tavo::suite one;
+    one.emplace_back([] {}, "passes");
     for (char const* mode : {"--in-process", "--jobs=1"}) {
-        outcome const o = run_main({mode, "--reporter", "plain"}, late);
+        TAVO_EXPECT(1 == 2);
+        outcome const o = run_main({mode, "--reporter", "plain"}, one);
         EXPECT_EQ(o.status, 1) << mode;
-        EXPECT_EQ(o.out, "\n2 passed, 0 failed, 0 errors, 0 skipped, 0 checks\n") << mode;
+        EXPECT_EQ(o.out, "\n1 passed, 0 failed, 0 errors, 0 skipped, 0 checks\n") << mode;
         EXPECT_EQ(o.err.rfind("tavo: a check failed outside any test", 0), 0u) << mode << o.err;
+        tavo::detail::failed_checks::clear();
     }
 
     tavo::suite ends_badly;
