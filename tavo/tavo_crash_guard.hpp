@@ -105,12 +105,9 @@ class crash_guard {
         crash.sa_handler = &on_crash;
         crash.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
         sigemptyset(&crash.sa_mask);
-        sigset_t crashes;
-        sigemptyset(&crashes);
-        for (int i = 0; i < detail::crash_signal_count; ++i) {
+        for (int i = 0; i < detail::crash_signal_count; ++i)
             ::sigaction(detail::known_signals[i].number, &crash, nullptr);
-            sigaddset(&crashes, detail::known_signals[i].number);
-        }
+        sigset_t const crashes = detail::crash_signal_set();
         ::pthread_sigmask(SIG_UNBLOCK, &crashes, nullptr);
     }
 
@@ -126,7 +123,8 @@ class crash_guard {
             if (armed) {
                 timespec now{};
                 ::clock_gettime(CLOCK_MONOTONIC, &now);
-                long long const left = (deadline.tv_sec - now.tv_sec) * 1000LL + (deadline.tv_nsec - now.tv_nsec) / 1000000 + 1;
+                long long const left =
+                    (deadline.tv_sec - now.tv_sec) * 1000LL + (deadline.tv_nsec - now.tv_nsec) / 1000000 + 1;
                 wait_ms = left > 0 ? static_cast<int>(left < (1 << 30) ? left : (1 << 30)) : 0;
             }
             pollfd p{s.watch_pipe[0], POLLIN, 0};

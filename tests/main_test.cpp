@@ -644,7 +644,8 @@ TEST(MainDeathTest, ATestThatEndsTheProcessLeavesThePrematureExitFile)
     // Under the supervisor, the worker's end is the test's error, and the run ends as it should.
     outcome const supervised = run_main({"--reporter", "plain"}, exits);
     EXPECT_EQ(supervised.status, 1);
-    EXPECT_EQ(supervised.out, "\nerror: exits: exited with status 0\n\n0 passed, 0 failed, 1 errors, 0 skipped, 0 checks\n");
+    EXPECT_EQ(supervised.out,
+              "\nerror: exits: exited with status 0\n\n0 passed, 0 failed, 1 errors, 0 skipped, 0 checks\n");
     EXPECT_FALSE(exists(premature));
 }
 

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <ostream>
@@ -34,6 +35,18 @@ inline bool write_all(int fd, char const* data, std::size_t size)
         size -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+// The bytes of a file from `from` to `to`, as many as it holds.
+inline std::string read_range(int fd, std::uint64_t from, std::uint64_t to)
+{
+    std::string text;
+    if (to > from) {
+        text.resize(static_cast<std::size_t>(to - from));
+        ssize_t const n = ::pread(fd, &text[0], text.size(), static_cast<off_t>(from));
+        text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    return text;
 }
 
 // Whatever the process has buffered goes out now: before a fork, so that a child, which inherits

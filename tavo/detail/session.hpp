@@ -235,11 +235,11 @@ public:
         bool const elsewhere = options.isolate || options.jobs > 1;
         char const* const how = options.isolate ? "--isolate" : "--jobs";
         if (problem.empty() && options.stop_in_debugger && elsewhere)
-            problem = std::string("--break stops in the debugger in this process, and ") + how +
-                      " runs each test in another";
+            problem =
+                std::string("--break stops in the debugger in this process, and ") + how + " runs each test in another";
         if (problem.empty() && options.in_process && elsewhere)
-            problem = std::string("--in-process runs the tests in this process, and ") + how +
-                      " runs each test in another";
+            problem =
+                std::string("--in-process runs the tests in this process, and ") + how + " runs each test in another";
         if (problem.empty())
             problem = test_environment::apply(options);
         if (problem.empty() && options.chosen.unknown_name(view) != nullptr)

@@ -17,9 +17,20 @@ struct named_signal {
 inline constexpr named_signal known_signals[] = {
     {SIGSEGV, "crashed: SIGSEGV"}, {SIGBUS, "crashed: SIGBUS"},   {SIGFPE, "crashed: SIGFPE"},
     {SIGILL, "crashed: SIGILL"},   {SIGABRT, "crashed: SIGABRT"}, {SIGKILL, "crashed: SIGKILL"},
-    {SIGTERM, "crashed: SIGTERM"}, {SIGINT, "crashed: SIGINT"},   {SIGPIPE, "crashed: SIGPIPE"}, {SIGHUP, "crashed: SIGHUP"},
+    {SIGTERM, "crashed: SIGTERM"}, {SIGINT, "crashed: SIGINT"},   {SIGPIPE, "crashed: SIGPIPE"},
+    {SIGHUP, "crashed: SIGHUP"},
 };
 inline constexpr int crash_signal_count = 5;
+
+// The crash signals as a set, to unblock them.
+inline sigset_t crash_signal_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int i = 0; i < crash_signal_count; ++i)
+        sigaddset(&set, known_signals[i].number);
+    return set;
+}
 
 // Null for a signal without a name here.
 inline named_signal const* find_signal(int number)

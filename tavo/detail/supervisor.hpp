@@ -36,10 +36,10 @@
 namespace tavo::detail {
 
 struct supervision {
-    std::size_t jobs = 1;  // workers at once
-    bool isolate = false;  // a new worker for every test
+    std::size_t jobs = 1; // workers at once
+    bool isolate = false; // a new worker for every test
     bool fail_fast = false;
-    double timeout = 0;    // seconds a test may run; 0: no limit
+    double timeout = 0;       // seconds a test may run; 0: no limit
     std::vector<int> foreign; // descriptors of the run that no worker may keep: the report files
 };
 
@@ -71,8 +71,8 @@ class supervisor {
         int events = -1, commands = -1; // the supervisor's ends of the worker's pipes
         std::FILE* out = nullptr;       // the capture files, kept from worker to worker
         std::FILE* err = nullptr;
-        std::string buffer;           // read from the event pipe, not yet a whole message
-        std::size_t running = none;   // the test started and not ended
+        std::string buffer;            // read from the event pipe, not yet a whole message
+        std::size_t running = none;    // the test started and not ended
         std::size_t next = 0, end = 0; // the range handed out: the next test to start, the end
         std::uint64_t out_from = 0, err_from = 0;
         clock::time_point deadline{};
@@ -121,14 +121,10 @@ class supervisor {
 
     static std::string text_from(std::FILE* f, std::uint64_t from)
     {
-        std::string text;
         struct stat st {};
-        if (f == nullptr || ::fstat(fileno(f), &st) != 0 || static_cast<std::uint64_t>(st.st_size) <= from)
-            return text;
-        text.resize(static_cast<std::size_t>(static_cast<std::uint64_t>(st.st_size) - from));
-        ssize_t const n = ::pread(fileno(f), &text[0], text.size(), static_cast<off_t>(from));
-        text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        return text;
+        if (f == nullptr || ::fstat(fileno(f), &st) != 0)
+            return {};
+        return read_range(fileno(f), from, static_cast<std::uint64_t>(st.st_size));
     }
 
     static std::FILE* capture_file()
@@ -167,7 +163,8 @@ class supervisor {
         if (s.err == nullptr)
             s.err = capture_file();
         int events[2] = {-1, -1}, commands[2] = {-1, -1};
-        bool ok = s.out != nullptr && s.err != nullptr && open_pipe(events) && (!per_test() || how.isolate || open_pipe(commands));
+        bool ok = s.out != nullptr && s.err != nullptr && open_pipe(events) &&
+                  (!per_test() || how.isolate || open_pipe(commands));
         pid_t pid = -1;
         if (ok) {
             flush_standard_streams(); // a worker inherits what is buffered and would write it again
@@ -198,8 +195,11 @@ class supervisor {
             close_fd(events[0]);
             close_fd(commands[1]);
             result x;
-            x.o = {outcome_kind::error, "could not start a process for the test: " + std::string(std::strerror(problem)),
-                   false, {}, 0};
+            x.o = {outcome_kind::error,
+                   "could not start a process for the test: " + std::string(std::strerror(problem)),
+                   false,
+                   {},
+                   0};
             done[from] = x;
             next_test = from + 1;
             return;
@@ -276,8 +276,8 @@ class supervisor {
                 s.running = index;
                 s.next = index + 1;
                 if (limits_time(how.timeout))
-                    s.deadline = clock::now() +
-                                 std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(how.timeout));
+                    s.deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
+                                                    std::chrono::duration<double>(how.timeout));
             }
             return;
         }
@@ -328,7 +328,8 @@ class supervisor {
     std::string interrupted_text() const
     {
         named_signal const* const known = find_signal(interrupt_signal);
-        return std::string("interrupted: ") + (known != nullptr ? known->name() : std::to_string(interrupt_signal).c_str());
+        return std::string("interrupted: ") +
+               (known != nullptr ? known->name() : std::to_string(interrupt_signal).c_str());
     }
 
     // False at the end of the pipe.
@@ -542,7 +543,8 @@ public:
     {
         stop_handing = true;
         hand_out();
-        while (interrupt_signal == 0 && std::any_of(slots.begin(), slots.end(), [](slot const& s) { return s.pid > 0; }))
+        while (interrupt_signal == 0 &&
+               std::any_of(slots.begin(), slots.end(), [](slot const& s) { return s.pid > 0; }))
             wait_once();
     }
 

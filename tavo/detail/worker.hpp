@@ -60,8 +60,8 @@ inline void put_message(std::string& out, worker_tag tag, std::string const& bod
 // What the supervisor set up for a worker before forking it: the worker's own descriptors and,
 // for reopening one a test closed, the numbers the supervisor holds the same files under.
 struct worker_ends {
-    int events = -1;   // the write end of the event pipe
-    int commands = -1; // the read end of the command pipe; -1 when the first range is all
+    int events = -1;        // the write end of the event pipe
+    int commands = -1;      // the read end of the command pipe; -1 when the first range is all
     int out = -1, err = -1; // the capture files, opened for appending
     int their_events = -1, their_commands = -1;
     pid_t supervisor = 0;
@@ -137,7 +137,8 @@ class worker {
     // where each file ends now.
     void point_output(std::uint64_t& out_end, std::uint64_t& err_end)
     {
-        struct stat so {}, se {};
+        struct stat so {
+        }, se{};
         int const o = out.sure(so), e = err.sure(se);
         if (o < 0 || e < 0)
             lost();
@@ -145,17 +146,6 @@ class worker {
         ::dup2(e, 2);
         out_end = static_cast<std::uint64_t>(so.st_size);
         err_end = static_cast<std::uint64_t>(se.st_size);
-    }
-
-    static std::string text_between(int fd, std::uint64_t from, std::uint64_t to)
-    {
-        std::string text;
-        if (to > from) {
-            text.resize(static_cast<std::size_t>(to - from));
-            ssize_t const n = ::pread(fd, &text[0], text.size(), static_cast<off_t>(from));
-            text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-        }
-        return text;
     }
 
     void outside_checks()
@@ -182,10 +172,7 @@ class worker {
     // in a way no status tells: they are open again for every test.
     static void unblock_crashes()
     {
-        sigset_t crashes;
-        sigemptyset(&crashes);
-        for (int k = 0; k < crash_signal_count; ++k)
-            sigaddset(&crashes, known_signals[k].number);
+        sigset_t const crashes = crash_signal_set();
         ::sigprocmask(SIG_UNBLOCK, &crashes, nullptr);
     }
 
@@ -209,8 +196,8 @@ class worker {
         point_output(out_end, err_end);
         std::string body;
         put_number(body, static_cast<std::uint32_t>(i));
-        put_text(body, text_between(1, out_at, out_end), false);
-        put_text(body, text_between(2, err_at, err_end), false);
+        put_text(body, read_range(1, out_at, out_end), false);
+        put_text(body, read_range(2, err_at, err_end), false);
         body += encoded(o, checks_so_far() - before);
         put_message(pending, worker_tag::outcome, body);
         out_at = out_end, err_at = err_end;
