@@ -621,9 +621,11 @@ def isolation(work, n, runs):
         *(f"| {mode} | {modes[mode][1]:,} | {secs[mode]:.3f} s | {per(mode):.1f} µs |" for mode in modes),
         "",
         f"Supervision costs {supervision:.1f} µs a test over the run in process, and `--timeout` "
-        f"{timeout:.1f} µs a test over that; isolating a test costs {isolated / floor_per_test:.2f}× the floor, "
-        f"{held / floor_per_test:.2f}× when the first test holds 100 MB, and `--timeout` adds "
-        f"{isolated_timeout:.1f} µs a test.",
+        f"{timeout:.1f} µs a test over that (differences below a few µs are noise); isolating a test costs "
+        f"{isolated:.1f} µs, {isolated / floor_per_test:.2f}× the floor, and {held:.1f} µs "
+        f"({held / isolated:.2f}× that) when the first test holds 100 MB; `--timeout` adds "
+        f"{isolated_timeout:.1f} µs a test to an isolated run. A forked child that ends through `exit`, as a "
+        "worker does so that coverage data is written, costs more than the floor's `_exit` by itself.",
         "",
         f"{spin_n} tests that each compute for {spin_ms} ms: `--jobs 1` {jobs_secs['--jobs 1']:.3f} s, `--jobs 8` "
         f"{jobs_secs['--jobs 8']:.3f} s ({speedup:.1f}× faster).",
