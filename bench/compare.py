@@ -580,7 +580,8 @@ def isolation(work, n, runs):
         "isolated, the first test holds 100 MB": ([str(exe), "--isolate"], isolated_n, {"BENCH_HOLD_MB": "100"}),
         "floor": ([str(floor)], isolated_n, {}),
     }
-    secs = interleaved(runs, list(modes), lambda mode: timed(["sh", "-c", '"$0" "$@" > /dev/null', *modes[mode][0]],
+    # A fork's cost varies from round to round by more than what a timer adds; more rounds steady the median.
+    secs = interleaved(3 * runs, list(modes), lambda mode: timed(["sh", "-c", '"$0" "$@" > /dev/null', *modes[mode][0]],
                                                              env=dict(run_env(modes[mode][1]), **modes[mode][2])))
     spin_n, spin_ms = 400, 10
     jobs = {"--jobs 1": ["--jobs", "1"], "--jobs 8": ["--jobs", "8"]}
