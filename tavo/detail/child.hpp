@@ -124,7 +124,7 @@ inline std::string ending(int status)
     std::string message;
     try {
         unsigned long long const before = checks_so_far();
-        test_outcome const o = outcome_of_test(t, [] {});
+        test_outcome const o = outcome_of_test(t, started_elsewhere());
         message = encoded(o, checks_so_far() - before);
     } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the exit status tells it
     }

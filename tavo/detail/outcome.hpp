@@ -171,6 +171,11 @@ public:
     }
 };
 
+// A start with nothing to do, for a test whose listeners started it in another process.
+struct started_elsewhere {
+    void operator()() const {}
+};
+
 // Runs the test after `start` (the listeners' start, in process) and sorts how it ended: the one
 // sorting of every test, in process and in a child alike. A test with sections runs again from
 // its top for each path left, whatever the paths before did: their failed checks make one

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -85,15 +85,28 @@ class supervisor {
     suite const& run;
     supervision how;
     std::vector<slot> slots;
-    std::map<std::size_t, result> done; // ended, not yet reported
-    std::size_t next_test = 0;          // the first test not handed out
-    std::size_t cursor = 0;             // the next test to report
+    // Ended, not yet reported: as many as there are workers, or a few more, so a plain list.
+    std::vector<std::pair<std::size_t, result>> done;
+    std::size_t next_test = 0; // the first test not handed out
+    std::size_t cursor = 0;    // the next test to report
     bool stop_handing = false;
     int interrupt_signal = 0;
     std::string trouble_; // what went wrong outside any test, for the exit status
     int wake[2] = {-1, -1};
     struct sigaction saved[5] = {};
     static constexpr int handled[5] = {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+    result* ended_result(std::size_t index)
+    {
+        for (auto& d : done)
+            if (d.first == index)
+                return &d.second;
+        return nullptr;
+    }
+    bool has_ended(std::size_t index) const
+    {
+        return std::any_of(done.begin(), done.end(), [index](auto const& d) { return d.first == index; });
+    }
 
     bool per_test() const { return how.jobs > 1 || how.isolate || how.fail_fast; }
 
@@ -200,7 +213,7 @@ class supervisor {
                    false,
                    {},
                    0};
-            done[from] = x;
+            ended(from, std::move(x));
             next_test = from + 1;
             return;
         }
@@ -294,7 +307,10 @@ class supervisor {
     {
         if (how.fail_fast && x.o.kind != outcome_kind::success && x.o.kind != outcome_kind::skipped)
             stop_handing = true;
-        done[index] = std::move(x);
+        if (result* const already = ended_result(index))
+            *already = std::move(x);
+        else
+            done.emplace_back(index, std::move(x));
     }
 
     // What the worker wrote before it ended, then the test it left running, if any, with the cause.
@@ -499,7 +515,7 @@ public:
         bool start_threw = false;
         test_outcome thrown_by_start;
         for (;;) {
-            bool const ended_now = done.count(k) != 0;
+            bool const ended_now = has_ended(k);
             bool running = false;
             for (slot const& s : slots)
                 running = running || s.running == k;
@@ -515,15 +531,18 @@ public:
             if (ended_now)
                 break;
             if (interrupt_signal != 0 || (stop_handing && k >= next_test)) {
-                done[k].o = {outcome_kind::error, interrupt_signal != 0 ? interrupted_text() : "not run", false, {}, 0};
+                result x;
+                x.o = {outcome_kind::error, interrupt_signal != 0 ? interrupted_text() : "not run", false, {}, 0};
+                ended(k, std::move(x));
                 continue;
             }
             hand_out();
-            if (done.count(k) == 0)
+            if (!has_ended(k))
                 wait_once();
         }
-        result const x = std::move(done[k]);
-        done.erase(k);
+        auto const at = std::find_if(done.begin(), done.end(), [k](auto const& d) { return d.first == k; });
+        result const x = std::move(at->second);
+        done.erase(at);
         if (start_threw)
             return report_outcome(r, t, thrown_by_start);
         show(x, capture);
@@ -534,7 +553,7 @@ public:
     bool stops_at_failure() const
     {
         if (interrupt_signal != 0)
-            return done.count(cursor) == 0;
+            return !has_ended(cursor);
         return stop_handing && cursor >= next_test;
     }
 

@@ -186,7 +186,7 @@ class worker {
         unsigned long long const before = checks_so_far();
         test_outcome o;
         try {
-            o = outcome_of_test(run[i], [] {});
+            o = outcome_of_test(run[i], started_elsewhere());
         } catch (...) {
             lost(); // out of memory while sorting the outcome: the supervisor tells the end
         }
