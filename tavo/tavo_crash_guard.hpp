@@ -36,6 +36,7 @@ class crash_guard {
         bool installed = false;
         long long timeout_us = 0; // 0: no timeout
         int watch_pipe[2] = {-1, -1};
+        pthread_t watchdog{};
         std::string timeout_reason;
         int saved_out = -1, saved_err = -1; // where standard output and error go while captured
     };
@@ -138,6 +139,8 @@ class crash_guard {
             char byte = 0;
             if (ready <= 0 || ::read(s.watch_pipe[0], &byte, 1) != 1)
                 continue;
+            if (byte == 'q')
+                return nullptr;
             armed = byte == 'a';
             if (armed) {
                 ::clock_gettime(CLOCK_MONOTONIC, &deadline);
@@ -176,17 +179,13 @@ public:
             if (s.watch_pipe[0] < 0 && ::pipe(s.watch_pipe) == 0) {
                 for (int fd : s.watch_pipe)
                     ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-                pthread_t watchdog;
-                pthread_attr_t attr;
-                ::pthread_attr_init(&attr);
-                ::pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
                 // Every signal blocked in the thread, so that none meant for the test lands there.
                 sigset_t all, before;
                 sigfillset(&all);
                 ::pthread_sigmask(SIG_SETMASK, &all, &before);
-                ::pthread_create(&watchdog, &attr, &watch, nullptr);
+                if (::pthread_create(&s.watchdog, nullptr, &watch, nullptr) != 0)
+                    stop_timing();
                 ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-                ::pthread_attr_destroy(&attr);
             }
         }
         if (s.installed)
@@ -195,6 +194,20 @@ public:
         arm();
         std::atexit(&on_exit);
         std::at_quick_exit(&on_quick_exit);
+    }
+
+    // Ends the timeout's thread, at the end of a run: a later run in this program finds the process
+    // as it was, with no thread of ours.
+    static void stop_timing()
+    {
+        state& s = the();
+        if (s.watch_pipe[0] < 0)
+            return;
+        tell_watchdog('q');
+        ::pthread_join(s.watchdog, nullptr);
+        for (int& fd : s.watch_pipe)
+            ::close(fd), fd = -1;
+        s.timeout_us = 0;
     }
 
     // The words to leave for the test that starts now, filled by the reporters.

@@ -292,10 +292,12 @@ TEST(Main, HelpNamesEveryOption)
     for (char const* option :
          {"--list", "--run", "--filter", "--reporter", "--shuffle", "--seed", "--repeat", "--fail-fast", "--isolate",
           "--timeout", "--break", "--verbose", "--durations", "--help", "--jobs", "--in-process"})
-        EXPECT_NE(o.out.find("\n  " + std::string(option) + ' '), std::string::npos) << option;
+        EXPECT_TRUE(o.out.find("\n  " + std::string(option) + ' ') != std::string::npos ||
+                    o.out.find(", " + std::string(option) + ' ') != std::string::npos)
+            << option;
     std::size_t count = 0;
     tavo::detail::option const* const table = tavo::detail::options_table(count);
-    EXPECT_EQ(count, 16U);
+    EXPECT_EQ(count, 28U);
     for (std::size_t k = 0; k < count; ++k)
         EXPECT_NE(o.out.find(table[k].name), std::string::npos) << table[k].name;
     EXPECT_NE(o.out.find("report as ide (the default), plain, tap or junit, to FILE instead of\n"), std::string::npos);
@@ -504,6 +506,75 @@ TEST(Main, ReportFilesAreOpenedOnlyForAGoodRun)
     outcome const full = run_main({"--run", "passes", "--reporter", "junit:/dev/full"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.err, "tavo: a report could not be written completely\n");
+}
+
+// The spellings of Catch2's command line, as IDEs and catch_discover_tests pass them: test specs
+// select, listings read as Catch2 writes them, and what tavo cannot honour is refused by name.
+TEST(Main, SpeaksCatch2sCommandLine)
+{
+    std::string const awkward = "a\\\\b\\n\\t*?[x] \xc3\xa9";
+    struct spec_case {
+        std::vector<std::string> specs;
+        std::string names;
+    };
+    spec_case const cases[] = {
+        {{"passes"}, "passes\n"},
+        {{"PASSES"}, "passes\n"},
+        {{"sums/*"}, "sums/zero\nsums/one\n"},
+        {{"*s"}, "passes\nfails\n"},
+        {{"[slow]"}, "fails\nthrows an error\n"},
+        {{"[slow][io]"}, "throws an error\n"},
+        {{"[slow],[math]"}, "fails\nthrows an error\nsums/zero\nsums/one\n"},
+        {{"~[slow]"}, "passes\nsums/zero\nsums/one\n" + awkward + "\n"},
+        {{"[slow]", "passes"}, "passes\nfails\nthrows an error\n"},
+        {{"[SLOW]~fails"}, "throws an error\n"},
+        {{"\"passes\""}, "passes\n"},
+        {{"throws an error"}, "throws an error\n"},
+        {{awkward}, awkward + "\n"}, // a name exactly as listed names its test, escapes and all
+        {{"nothing"}, ""},
+        {{"--order", "lex"}, awkward + "\nfails\npasses\nsums/one\nsums/zero\nthrows an error\n"},
+    };
+    for (spec_case const& c : cases) {
+        std::vector<std::string> args = c.specs;
+        args.emplace_back("--list-test-names-only");
+        outcome const o = run_main(args);
+        EXPECT_EQ(o.out, c.names) << c.specs[0];
+        EXPECT_EQ(o.status, static_cast<int>(std::count(c.names.begin(), c.names.end(), '\n'))) << c.specs[0];
+        EXPECT_EQ(o.err, "") << c.specs[0];
+    }
+
+    EXPECT_EQ(run_main({"[math]", "-l"}).out,
+              "Matching test cases:\n  sums/zero\n      [math]\n  sums/one\n      [math]\n2 matching test cases\n\n");
+    EXPECT_EQ(run_main({"passes", "--list-tests", "--verbosity", "high"}).out,
+              "Matching test cases:\n  passes\n    " + std::string(__FILE__) + ':' + std::to_string(passes_line) +
+                  "\n    (NO DESCRIPTION)\n1 matching test case\n\n");
+    outcome const tags = run_main({"--list-tags"});
+    EXPECT_EQ(tags.out, "All available tags:\n   1  [io]\n   2  [math]\n   2  [slow]\n3 tags\n\n");
+    EXPECT_EQ(tags.status, 3);
+    EXPECT_EQ(run_main({"--list-reporters"}).out.rfind("Available reporters:\n  ide:    the IDE's line protocol", 0),
+              0u);
+
+    // Running: a spec selects, -r and -o pick the report and its file, -d yes times it.
+    std::string const file = temp_path("catch_out.tap");
+    outcome const run = run_main({"[math]", "-r", "tap", "-o", file, "-d", "yes", "--in-process"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ran, (std::vector<std::string>{"sums 0", "sums 1"}));
+    EXPECT_EQ(slurp(file), "TAP version 13\n1..2\n# Suite\n\nok 1 - sums/zero\n\nok 2 - sums/one\n");
+    std::remove(file.c_str());
+
+    for (std::vector<std::string> const& refused : {std::vector<std::string>{"-c", "one"},
+                                                    {"--use-colour", "yes"},
+                                                    {"--order", "random"},
+                                                    {"-v", "loud"},
+                                                    {"[unclosed"},
+                                                    {"trailing\\"},
+                                                    {"\"open"},
+                                                    {"-x"}}) {
+        outcome const o = run_main(refused);
+        EXPECT_EQ(o.status, 2) << refused[0];
+        EXPECT_EQ(o.err.rfind("tavo: ", 0), 0u) << o.err;
+    }
 }
 
 // What goes wrong where no test's record can hold it still fails the run, with one line saying what.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include <unistd.h>
@@ -49,7 +50,21 @@ struct option {
     char const* help;  // one paragraph, wrapped by --help; "{reporters}" stands for the catalog's names
     // Takes the value into the options; empty when it makes sense, else what is wrong.
     std::string (*take)(run_options& o, std::string const& value);
+    char const* alias = nullptr; // a short spelling, "-l"
+    bool yes_no = false;         // a flag that may be followed by yes or no, as Catch2 writes it
 };
+
+// For an option that takes one of a few words.
+inline std::string one_of(char const* option, std::string const& v, std::initializer_list<char const*> words)
+{
+    std::string list;
+    for (char const* w : words) {
+        if (v == w)
+            return {};
+        list += (list.empty() ? "" : ", ") + std::string(w);
+    }
+    return std::string(option) + " takes " + list + ", not '" + v + "'";
+}
 
 // Every option, in the order --help shows them.
 inline option const* options_table(std::size_t& count)
@@ -84,7 +99,8 @@ inline option const* options_table(std::size_t& count)
                  return "reporter " + kind + ": no file name after ':'";
              o.reporters.push_back(r);
              return std::string();
-         }},
+         },
+         "-r"},
         {"--shuffle", nullptr, "run in a random order; the seed is told on standard error",
          [](o_t& o, v_t) { return o.order.shuffle = true, std::string(); }},
         {"--seed", "N", "shuffle with this seed, to replay an order",
@@ -141,42 +157,101 @@ inline option const* options_table(std::size_t& count)
         {"--break", nullptr,
          "stop in the debugger at each failed check, when one is attached to the program; the tests run in this "
          "process",
-         [](o_t& o, v_t) { return o.stop_in_debugger = true, std::string(); }},
+         [](o_t& o, v_t) { return o.stop_in_debugger = true, std::string(); }, "-b"},
         {"--verbose", nullptr, "plain reporter: show passing tests too",
          [](o_t& o, v_t) { return o.verbose = true, std::string(); }},
-        {"--durations", nullptr, "plain reporter: show each test's time",
-         [](o_t& o, v_t) { return o.durations = true, std::string(); }},
-        {"--help", nullptr, "show this text", [](o_t& o, v_t) { return o.help = true, std::string(); }},
+        {"--durations", nullptr, "plain reporter: show each test's time (Catch2's spelling: --durations yes|no)",
+         [](o_t& o, v_t v) { return o.durations = v != "no", std::string(); }, "-d", true},
+        {"--help", nullptr, "show this text", [](o_t& o, v_t) { return o.help = true, std::string(); }, "-h"},
+        // The spellings of Catch2's command line, which the IDEs and CMake's catch_discover_tests
+        // speak; --help lists them apart. Test specs come as plain arguments.
+        {"--list-tests", nullptr, "list the selected tests as Catch2 does (with --verbosity high, their file:line too)",
+         [](o_t& o, v_t) { return o.catch_list = catch_listing::tests, std::string(); }, "-l"},
+        {"--list-test-names-only", nullptr, "list the selected tests' names, one a line",
+         [](o_t& o, v_t) { return o.catch_list = catch_listing::names, std::string(); }},
+        {"--list-tags", nullptr, "list the selected tests' tags, each with how many tests have it",
+         [](o_t& o, v_t) { return o.catch_list = catch_listing::tags, std::string(); }, "-t"},
+        {"--list-reporters", nullptr, "list the reporters",
+         [](o_t& o, v_t) { return o.catch_list = catch_listing::reporters, std::string(); }},
+        {"--out", "FILE", "write the report (the last --reporter without a file, or the default) to FILE",
+         [](o_t& o, v_t v) { return v.empty() ? "--out needs a file name" : (o.out_file = v, std::string()); }, "-o"},
+        {"--order", "ORDER", "decl: as defined (the default), lex: by name, rand: shuffled (see --rng-seed)",
+         [](o_t& o, v_t v) {
+             std::string problem = one_of("--order", v, {"decl", "lex", "rand"});
+             o.lexical = v == "lex";
+             o.order.shuffle = v == "rand";
+             return problem;
+         }},
+        {"--rng-seed", "N|time", "the seed of --order rand; time: a new one each run",
+         [](o_t& o, v_t v) {
+             std::uint64_t n = 0;
+             if (v == "time")
+                 return o.seeded = false, std::string();
+             if (!read_count(v, n))
+                 return "--rng-seed needs a whole number or time, not '" + v + "'";
+             o.order.seed = n;
+             o.seeded = true;
+             return std::string();
+         }},
+        {"--section", "NAME", "run one section path (not yet: refused)",
+         [](o_t&, v_t v) { return "tavo cannot run one section path yet (-c, --section '" + v + "')"; }, "-c"},
+        {"--success", nullptr, "show passing tests too, as --verbose",
+         [](o_t& o, v_t) { return o.verbose = true, std::string(); }, "-s"},
+        {"--verbosity", "LEVEL", "quiet, normal or high; high lists each test's file:line",
+         [](o_t& o, v_t v) {
+             o.high_verbosity = v == "high";
+             return one_of("--verbosity", v, {"quiet", "normal", "high"});
+         },
+         "-v"},
+        {"--filenames-as-tags", nullptr, "tag each test [#name], the name of its source file without extension",
+         [](o_t& o, v_t) { return o.filenames_as_tags = true, std::string(); }, "-#"},
+        {"--use-colour", "no", "accepted as no (or auto): tavo writes no colour",
+         [](o_t&, v_t v) {
+             return v == "yes" ? std::string("--use-colour yes: tavo writes no colour")
+                               : one_of("--use-colour", v, {"no", "auto"});
+         }},
     };
     count = sizeof table / sizeof table[0];
     return table;
 }
 
 // Empty when the arguments make sense, else the one line that says what is wrong. A value follows
-// its option as the next argument or after '='.
+// its option as the next argument or after '='; an argument that is no option is a test spec.
 inline std::string parse(int argc, char** argv, run_options& o)
 {
     std::size_t count = 0;
     option const* const table = options_table(count);
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg.compare(0, 2, "--") != 0)
-            return "unexpected argument '" + arg + "'";
+        if (arg.empty() || arg[0] != '-') {
+            o.selects = true;
+            std::string problem = o.chosen.add_spec(arg);
+            if (!problem.empty())
+                return problem;
+            continue;
+        }
+        if (arg == "-?")
+            arg = "--help";
         std::string value;
         std::string::size_type const equals = arg.find('=');
-        bool const has_value = equals != std::string::npos;
+        bool has_value = equals != std::string::npos;
         if (has_value) {
             value = arg.substr(equals + 1);
             arg.erase(equals);
         }
         option const* opt = nullptr;
         for (std::size_t k = 0; k < count && opt == nullptr; ++k)
-            if (arg == table[k].name)
+            if (arg == table[k].name || (table[k].alias != nullptr && arg == table[k].alias))
                 opt = &table[k];
         if (opt == nullptr)
             return "unknown option '" + arg + "'";
-        if (opt->value == nullptr && has_value)
-            return "option " + arg + " takes no value";
+        if (opt->yes_no && !has_value && i + 1 < argc &&
+            (std::string(argv[i + 1]) == "yes" || std::string(argv[i + 1]) == "no")) {
+            value = argv[++i];
+            has_value = true;
+        }
+        if (opt->value == nullptr && has_value && !(opt->yes_no && (value == "yes" || value == "no")))
+            return "option " + arg + (opt->yes_no ? " takes yes or no, or nothing" : " takes no value");
         if (opt->value != nullptr && !has_value) {
             if (i + 1 == argc)
                 return "option " + arg + " needs a value";
@@ -186,6 +261,18 @@ inline std::string parse(int argc, char** argv, run_options& o)
         if (!problem.empty())
             return problem;
     }
+    // Catch2's --out names the file of the report it asks for with --reporter, or of the default.
+    if (!o.out_file.empty()) {
+        if (o.reporters.empty())
+            o.reporters.push_back({&reporter_catalog[0], ""});
+        reporter_choice* last = nullptr;
+        for (reporter_choice& r : o.reporters)
+            if (r.file.empty())
+                last = &r;
+        if (last == nullptr)
+            return "--out " + o.out_file + ": every reporter already has its file";
+        last->file = o.out_file;
+    }
     return {};
 }
 
@@ -193,7 +280,7 @@ inline std::string parse(int argc, char** argv, run_options& o)
 inline std::string usage()
 {
     constexpr std::size_t column = 25, width = 97;
-    std::string out = "usage: PROGRAM [option...]\n";
+    std::string out = "usage: PROGRAM [option...] [test spec...]   (a test program of tavo)\n";
     auto const paragraph = [&out](std::string line, std::string const& text) {
         std::size_t from = 0;
         bool first = true;
@@ -216,7 +303,12 @@ inline std::string usage()
     std::size_t count = 0;
     option const* const table = options_table(count);
     for (std::size_t k = 0; k < count; ++k) {
-        std::string head = std::string("  ") + table[k].name;
+        if (std::string(table[k].name) == "--list-tests")
+            out += "The spellings of Catch2's command line, for IDEs and CMake's catch_discover_tests (test specs as "
+                   "arguments:\nnames with *, [tag]s, ~ to exclude, ',' for or, \\ to escape; an argument that is "
+                   "a test's name\nexactly names it):\n";
+        std::string head =
+            std::string("  ") + (table[k].alias != nullptr ? std::string(table[k].alias) + ", " : "") + table[k].name;
         if (table[k].value != nullptr)
             head += std::string(" ") + table[k].value;
         head.resize(std::max(head.size() + 1, column), ' ');

@@ -18,6 +18,9 @@ struct reporter_choice {
     std::string file;          // empty: standard output
 };
 
+// The listings the IDEs' Catch2 support asks for.
+enum class catch_listing { none, tests, names, tags, reporters };
+
 struct run_options {
     bool help = false, list = false, fail_fast = false, verbose = false, durations = false, isolate = false;
     bool stop_in_debugger = false; // --break
@@ -29,6 +32,12 @@ struct run_options {
     run_order order;
     bool seeded = false;
     std::vector<reporter_choice> reporters;
+    // The Catch2 spellings' own wishes.
+    catch_listing catch_list = catch_listing::none;
+    bool high_verbosity = false;    // --verbosity high: listings with each test's file and line
+    bool lexical = false;           // --order lex
+    bool filenames_as_tags = false; // -#: each test tagged [#file], its source's name without extension
+    std::string out_file;           // -o, --out: the report's file
 };
 
 } // namespace tavo::detail

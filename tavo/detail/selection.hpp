@@ -204,10 +204,143 @@ public:
     }
 };
 
+// Test specs as the IDEs' Catch2 support passes them on the command line: names with `*`, `[tag]`s,
+// `~` to exclude, `,` for or, quotes for an exact name and `\` to escape the next character.
+// Letters compared without case, as those tools expect of names and tags.
+inline char folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+inline std::string folded(std::string s)
+{
+    for (char& c : s)
+        c = folded(c);
+    return s;
+}
+
+class test_spec {
+    struct term {
+        bool exclude = false;
+        bool tag = false;                  // "[tag]", else a name
+        std::vector<pattern_char> pattern; // folded; an unescaped `*` takes any run of characters
+    };
+    // Every term of an alternative holds for a test it matches; a test matches the spec when one
+    // alternative does.
+    std::vector<std::vector<term>> alternatives;
+
+    static bool term_matches(term const& t, test_facts const& f)
+    {
+        if (!t.tag)
+            return glob_match(t.pattern, folded(f.name));
+        for (std::string const& tag : f.tag_list)
+            if (glob_match(t.pattern, folded(tag)))
+                return true;
+        return false;
+    }
+
+public:
+    // Empty when `text` reads as a spec, else what is wrong.
+    std::string add(std::string const& text)
+    {
+        std::vector<term> alternative;
+        term current;
+        bool in_name = false, quoted = false;
+        auto const finish_name = [&] {
+            if (in_name) {
+                // Blanks around a name are not part of it.
+                while (!current.pattern.empty() && current.pattern.back().c == ' ' && !current.pattern.back().escaped)
+                    current.pattern.pop_back();
+                if (!current.pattern.empty())
+                    alternative.push_back(current);
+            }
+            current = term();
+            in_name = false;
+        };
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char const c = text[i];
+            if (quoted) {
+                if (c == '"') {
+                    quoted = false;
+                    alternative.push_back(current);
+                    current = term();
+                } else {
+                    current.pattern.push_back({folded(c), true});
+                }
+                continue;
+            }
+            if (c == '\\') {
+                if (++i == text.size())
+                    return "a test spec ends in '\\': '" + text + "'";
+                in_name = true;
+                current.pattern.push_back({folded(text[i]), true});
+                continue;
+            }
+            if (c == ',') {
+                finish_name();
+                if (!alternative.empty())
+                    alternatives.push_back(alternative);
+                alternative.clear();
+                continue;
+            }
+            if (!in_name && c == ' ')
+                continue;
+            if (!in_name && c == '~') {
+                current.exclude = true;
+                continue;
+            }
+            if (!in_name && c == '"') {
+                quoted = true;
+                continue;
+            }
+            if (c == '[') {
+                bool const exclude = !in_name && current.exclude;
+                finish_name();
+                std::size_t const close = text.find(']', i);
+                if (close == std::string::npos || close == i + 1)
+                    return "a tag in a test spec is not closed: '" + text + "'";
+                current = term();
+                current.exclude = exclude;
+                current.tag = true;
+                for (std::size_t k = i; k <= close; ++k)
+                    current.pattern.push_back({folded(text[k]), text[k] != '*'});
+                alternative.push_back(current);
+                current = term();
+                i = close;
+                continue;
+            }
+            in_name = true;
+            current.pattern.push_back({folded(c), c != '*'});
+        }
+        if (quoted)
+            return "a quoted name in a test spec is not closed: '" + text + "'";
+        finish_name();
+        if (!alternative.empty())
+            alternatives.push_back(alternative);
+        return {};
+    }
+
+    bool empty() const { return alternatives.empty(); }
+
+    // A hidden test is matched only by an alternative that asks for it by a name or tag it has.
+    bool matches(test_facts const& f) const
+    {
+        for (auto const& alternative : alternatives) {
+            bool all = true, asked = false;
+            for (term const& t : alternative) {
+                bool const hit = term_matches(t, f);
+                all = all && hit != t.exclude;
+                asked = asked || (!t.exclude && hit);
+            }
+            if (all && (asked || !f.hidden))
+                return true;
+        }
+        return false;
+    }
+};
+
 // The tests a command line asks for: names given exactly, patterns that include and patterns
 // that exclude. With neither names nor including patterns, every test is asked for.
 class selection {
     std::vector<std::string> names;
+    std::vector<std::string> specs; // test specs as given, read once the suite is known
     std::vector<std::vector<pattern_char>> included, excluded;
 
     static bool matches(std::vector<std::vector<pattern_char>> const& patterns, test_facts const& t)
@@ -248,6 +381,18 @@ public:
         return true;
     }
 
+    // A test spec of the IDEs' spelling, one command-line argument; empty when it reads, else what
+    // is wrong. An argument that is exactly a test's name, as --list writes it, names that test,
+    // whatever it holds: the tools pass names so, backslashes and all.
+    std::string add_spec(std::string const& text)
+    {
+        test_spec check;
+        std::string problem = check.add(text);
+        if (problem.empty())
+            specs.push_back(text);
+        return problem;
+    }
+
     // The first name asked for that no test has, or null.
     std::string const* unknown_name(suite_view const& v) const
     {
@@ -264,10 +409,20 @@ public:
         std::vector<bool> named(v.facts.size(), false);
         for (std::string const& n : names)
             named[static_cast<std::size_t>(v.find(n))] = true; // every name is known by now
-        bool const all = names.empty() && included.empty();
+        test_spec spec;
+        for (std::string const& text : specs) {
+            std::vector<pattern_char> chars;
+            long long const at = read_listed(text, chars) ? v.find(text_of(chars)) : -1;
+            if (at >= 0)
+                named[static_cast<std::size_t>(at)] = true;
+            else
+                spec.add(text);
+        }
+        bool const all = names.empty() && included.empty() && specs.empty();
         std::vector<std::size_t> chosen;
         for (std::size_t i = 0; i < v.facts.size(); ++i) {
-            bool const wanted = (all && !v.facts[i].hidden) || named[i] || matches(included, v.facts[i]);
+            bool const wanted = (all && !v.facts[i].hidden) || named[i] || matches(included, v.facts[i]) ||
+                                (!spec.empty() && spec.matches(v.facts[i]));
             if (wanted && !matches(excluded, v.facts[i]))
                 chosen.push_back(i);
         }

@@ -3,6 +3,7 @@
 #ifndef TAVO_DETAIL_SESSION_HPP
 #define TAVO_DETAIL_SESSION_HPP
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include "../tavo_suite.hpp"
 #include "capture.hpp"
 #include "catalog.hpp"
+#include "catch_listing.hpp"
 #include "debugger.hpp"
 #include "output.hpp"
 #include "reporters.hpp"
@@ -77,6 +79,14 @@ inline std::uint64_t fresh_seed()
     auto const now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     auto const wall = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     return shuffle_draw(now ^ (wall << 17) ^ (static_cast<std::uint64_t>(::getpid()) << 40))();
+}
+
+// "suite" of "src/suite.test.cpp": the file's name without its folders and last extension.
+inline std::string file_stem(std::string const& path)
+{
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::string::size_type const dot = name.rfind('.');
+    return dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 inline int usage_error(std::string const& message)
@@ -203,6 +213,7 @@ class session {
             bool failed_outside = false;
             in_process_policy const policy{options.fail_fast, {}, &failed_outside};
             bool const passed = r.run_suite(run, name, policy);
+            crash_guard::stop_timing();
             if (failed_outside || failed_checks::count() != 0)
                 trouble = "a check failed outside any test";
             return passed;
@@ -247,7 +258,20 @@ public:
         if (!problem.empty())
             return usage_error(problem);
 
-        std::vector<std::size_t> const chosen = options.chosen.apply(view);
+        if (options.filenames_as_tags)
+            for (test_facts& t : view.facts)
+                if (t.file != nullptr)
+                    t.tag_list.push_back("[#" + file_stem(t.file) + "]");
+        std::vector<std::size_t> chosen = options.chosen.apply(view);
+        if (options.lexical)
+            std::stable_sort(chosen.begin(), chosen.end(),
+                             [this](std::size_t a, std::size_t b) { return view.facts[a].name < view.facts[b].name; });
+        if (options.catch_list != catch_listing::none) {
+            // As Catch2 lists: nothing matched is an empty listing, and the status is the count.
+            std::size_t n = 0;
+            std::cout << catch_list(options, view, options.order.apply(chosen), n) << std::flush;
+            return static_cast<int>(std::min<std::size_t>(n, 255));
+        }
         if (chosen.empty()) {
             std::cerr << "tavo: no test matches the selection; nothing was run\n";
             return 2;
@@ -280,6 +304,7 @@ public:
             run.push_back(all[i]);
         if (options.stop_in_debugger)
             failed_checks::on_recorded = &break_if_debugged;
+        record_output::lost = false; // this run's reports alone
         bool const passed = run_tests(run, supervise);
         failed_checks::on_recorded = nullptr;
         bool complete = !record_output::lost;

@@ -1,0 +1,110 @@
+// The listings that the IDEs' Catch2 support and CMake's catch_discover_tests read, in the words
+// and layout Catch2 writes them, and the exit status it gives them: the number listed.
+#ifndef TAVO_DETAIL_CATCH_LISTING_HPP
+#define TAVO_DETAIL_CATCH_LISTING_HPP
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "catalog.hpp"
+#include "run_options.hpp"
+#include "selection.hpp"
+#include "text.hpp"
+
+namespace tavo::detail {
+
+// "1 test case", "4 test cases".
+inline std::string counted(std::size_t n, char const* what)
+{
+    return std::to_string(n) + ' ' + what + (n == 1 ? "" : "s");
+}
+
+// A test's tags as Catch2 shows them: sorted, written together.
+inline std::string sorted_tags(test_facts const& t)
+{
+    std::vector<std::string> tags = t.tag_list;
+    std::sort(tags.begin(), tags.end());
+    std::string out;
+    for (std::string const& tag : tags)
+        out += tag;
+    return out;
+}
+
+// The text of the listing the options ask for, and how many it lists.
+inline std::string catch_list(run_options const& o, suite_view const& view, std::vector<std::size_t> const& run,
+                              std::size_t& listed_count)
+{
+    std::string out;
+    if (o.catch_list == catch_listing::reporters) {
+        std::size_t width = 0;
+        for (reporter_kind const& r : reporter_catalog)
+            width = std::max(width, std::string(r.name).size());
+        out = "Available reporters:\n";
+        for (reporter_kind const& r : reporter_catalog) {
+            std::string head = "  " + std::string(r.name) + ':';
+            head.resize(width + 3, ' ');
+            out += head + "  " + r.help + '\n';
+        }
+        listed_count = sizeof reporter_catalog / sizeof reporter_catalog[0];
+        return out + '\n';
+    }
+    if (o.catch_list == catch_listing::names) {
+        // CMake's catch_discover_tests reads this as a list, where a ';' would cut a name in two;
+        // written \x3b, it is the name again when the test is run by it.
+        for (std::size_t i : run) {
+            std::string const name = listed(view.facts[i].name);
+            for (char c : name)
+                out += c == ';' ? std::string("\\x3b") : std::string(1, c);
+            out += '\n';
+        }
+        listed_count = run.size();
+        return out;
+    }
+    if (o.catch_list == catch_listing::tags) {
+        // Each tag once, ordered and grouped without regard to case, with how many tests have it.
+        std::vector<std::pair<std::string, std::string>> tags; // folded, as written
+        for (std::size_t i : run)
+            for (std::string const& tag : view.facts[i].tag_list)
+                tags.emplace_back(folded(tag), tag);
+        std::sort(tags.begin(), tags.end());
+        out = o.selects ? "Tags for matching test cases:\n" : "All available tags:\n";
+        std::size_t distinct = 0;
+        for (std::size_t k = 0; k < tags.size();) {
+            std::size_t end = k;
+            std::string spellings;
+            while (end < tags.size() && tags[end].first == tags[k].first) {
+                if (spellings.find(tags[end].second) == std::string::npos)
+                    spellings += tags[end].second;
+                ++end;
+            }
+            std::string count = std::to_string(end - k);
+            if (count.size() < 2)
+                count.insert(0, 2 - count.size(), ' ');
+            out += "  " + count + "  " + spellings + '\n';
+            ++distinct;
+            k = end;
+        }
+        listed_count = distinct;
+        return out + counted(distinct, "tag") + "\n\n";
+    }
+    out = o.selects ? "Matching test cases:\n" : "All available test cases:\n";
+    for (std::size_t i : run) {
+        test_facts const& t = view.facts[i];
+        out += "  " + listed(t.name) + '\n';
+        if (o.high_verbosity) {
+            if (t.file != nullptr)
+                out += "    " + listed(t.file) + ':' + std::to_string(t.line) + '\n';
+            out += "    (NO DESCRIPTION)\n";
+        }
+        if (!t.tag_list.empty())
+            out += "      " + sorted_tags(t) + '\n';
+    }
+    listed_count = run.size();
+    return out + counted(run.size(), o.selects ? "matching test case" : "test case") + "\n\n";
+}
+
+} // namespace tavo::detail
+
+#endif
