@@ -233,7 +233,7 @@ TEST(Main, UsageErrorsRunNothing)
         {"stray"},
         {"--run"},
         {"--list=yes"},
-        {"--reporter", "xml"},
+        {"--reporter", "yaml"},
         {"--reporter", "plain:"},
         {"--repeat", "0"},
         {"--repeat", "-1"},
@@ -300,7 +300,7 @@ TEST(Main, HelpNamesEveryOption)
     EXPECT_EQ(count, 28U);
     for (std::size_t k = 0; k < count; ++k)
         EXPECT_NE(o.out.find(table[k].name), std::string::npos) << table[k].name;
-    EXPECT_NE(o.out.find("report as ide (the default), plain, tap or junit, to FILE instead of\n"), std::string::npos);
+    EXPECT_NE(o.out.find("report as ide (the default), plain, tap, junit or xml, to FILE\n"), std::string::npos);
 }
 
 // Each kind of the catalog is one entry: the command line takes it, --help explains it, and a
@@ -317,8 +317,9 @@ TEST(Main, EveryReporterOfTheCatalogRuns)
         EXPECT_FALSE(o.out.empty()) << kind.name;
         EXPECT_EQ(ran, std::vector<std::string>{"passes"}) << kind.name;
     }
-    outcome const unknown = run_main({"--reporter", "xml"});
-    EXPECT_EQ(unknown.err, "tavo: unknown reporter 'xml' (ide (the default), plain, tap or junit) (see --help)\n");
+    outcome const unknown = run_main({"--reporter", "yaml"});
+    EXPECT_EQ(unknown.err,
+              "tavo: unknown reporter 'yaml' (ide (the default), plain, tap, junit or xml) (see --help)\n");
 }
 
 // What the run loop is given: --timeout is kept whether or not --isolate is there.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tavo/catch_xml_listener.hpp>
 #include <tavo/junit_listener.hpp>
 #include <tavo/tap_listener.hpp>
 #include <tavo/tavo.hpp>
@@ -148,6 +149,75 @@ TEST(JunitListener, WritesTheDocumentAtTheEndFromTheRunnersCopy)
         "    </testcase>\n"
         "  </testsuite>\n"
         "</testsuites>\n");
+}
+
+void fails_in_paths()
+{
+    throw tavo::test_failure(
+        "outer / inner: TAVO_CHECK_EQUAL(a, b): 1 vs 2 | line 14: TAVO_CHECK(x < 3) | other.cpp:7: "
+        "by hand: no | and 2 more failed checks",
+        "dir/f.cpp", 12);
+}
+
+// Catch2's shape: each case whole at its outcome; each failed check an Expression of its macro,
+// its text and values at its site, inside the sections of its path; an error an Exception, a crash
+// a FatalErrorCondition; totals of checks and cases at the end.
+TEST(CatchXmlListener, WritesEachCaseAsItEndsInCatch2sShape)
+{
+    stepping_clock::ticks = 0;
+    stepping_clock::step_us = 1000;
+    std::ostringstream out;
+    tavo::basic_catch_xml_listener<stepping_clock> lis(out, nullptr, true);
+    tavo::runner<tavo::basic_catch_xml_listener<stepping_clock>> r = tavo::makeRunner(lis);
+    tavo::suite s;
+    s.push_back(tavo::test(&passes, "plain & <simple>"));
+    s.push_back(tavo::test(&fails_in_paths, "paths"));
+    s.push_back(tavo::test(&errs, "errs"));
+    r.begin(s, "Suite \"x\"");
+    for (tavo::test const& t : s)
+        r(t);
+    r.start(s[0]);
+    r.error(s[0], "crashed: SIGSEGV");
+    r.end(s, "Suite");
+    std::string const totals = "<OverallResults successes=\"0\" failures=\"7\" expectedFailures=\"0\"/>\n";
+    std::string const cases = "<OverallResultsCases successes=\"1\" failures=\"3\" expectedFailures=\"0\"/>\n";
+    EXPECT_EQ(out.str(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catch name=\"Suite &quot;x&quot;\">\n"
+              "  <Group name=\"Suite &quot;x&quot;\">\n"
+              "    <TestCase name=\"plain &amp; &lt;simple&gt;\">\n"
+              "      <OverallResult success=\"true\" durationInSeconds=\"0.001000\"/>\n"
+              "    </TestCase>\n"
+              "    <TestCase name=\"paths\">\n"
+              "      <Section name=\"outer\">\n"
+              "        <Section name=\"inner\">\n"
+              "          <Expression success=\"false\" type=\"TAVO_CHECK_EQUAL\" filename=\"dir/f.cpp\" line=\"12\">\n"
+              "            <Original>\na, b\n            </Original>\n"
+              "            <Expanded>\n1 vs 2\n            </Expanded>\n"
+              "          </Expression>\n"
+              "          <OverallResults successes=\"0\" failures=\"1\" expectedFailures=\"0\"/>\n"
+              "        </Section>\n"
+              "        <OverallResults successes=\"0\" failures=\"1\" expectedFailures=\"0\"/>\n"
+              "      </Section>\n"
+              "      <Expression success=\"false\" type=\"TAVO_CHECK\" filename=\"dir/f.cpp\" line=\"14\">\n"
+              "        <Original>\nx &lt; 3\n        </Original>\n"
+              "        <Expanded>\nx &lt; 3\n        </Expanded>\n"
+              "      </Expression>\n"
+              "      <Expression success=\"false\" type=\"TAVO_FAIL\" filename=\"other.cpp\" line=\"7\">\n"
+              "        <Original>\nby hand: no\n        </Original>\n"
+              "        <Expanded>\nby hand: no\n        </Expanded>\n"
+              "      </Expression>\n"
+              "      <OverallResult success=\"false\" durationInSeconds=\"0.001000\"/>\n"
+              "    </TestCase>\n"
+              "    <TestCase name=\"errs\">\n"
+              "      <Exception>\ndisk&#9;full&#10;\n      </Exception>\n"
+              "      <OverallResult success=\"false\" durationInSeconds=\"0.001000\"/>\n"
+              "    </TestCase>\n"
+              "    <TestCase name=\"plain &amp; &lt;simple&gt;\">\n"
+              "      <FatalErrorCondition>\ncrashed: SIGSEGV\n      </FatalErrorCondition>\n"
+              "      <OverallResult success=\"false\" durationInSeconds=\"0.001000\"/>\n"
+              "    </TestCase>\n"
+              "    " +
+                  totals + "    " + cases + "  </Group>\n  " + totals + "  " + cases + "</Catch>\n");
 }
 
 TEST(JunitListener, TimesHaveThreeDecimals)

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "../catch_xml_listener.hpp"
 #include "../eclipse_listener.hpp"
 #include "../ide_stream_listener.hpp"
 #include "../junit_listener.hpp"
@@ -58,12 +59,19 @@ inline std::unique_ptr<reporter> make_junit(std::ostream* file, run_options cons
     return std::make_unique<reporter_of<junit_listener>>(file != nullptr ? *file : std::cout, capture);
 }
 
+inline std::unique_ptr<reporter> make_xml(std::ostream* file, run_options const& options, output_capture const* capture)
+{
+    return std::make_unique<reporter_of<catch_xml_listener>>(file != nullptr ? *file : std::cout, capture,
+                                                             options.durations);
+}
+
 // The first is the default.
 inline constexpr reporter_kind reporter_catalog[] = {
     {"ide", "the IDE's line protocol, each record flushed as it happens", false, false, &make_ide},
     {"plain", "for a terminal: failures as file:line: diagnostics and a closing count", false, false, &make_plain},
     {"tap", "TAP version 13, for prove and other harnesses", false, false, &make_tap},
     {"junit", "a JUnit XML document, each test's output filed with it", true, true, &make_junit},
+    {"xml", "Catch2's XML report for IDEs, each test case written as it ends", true, false, &make_xml},
 };
 
 // Null for a name no reporter has.

@@ -1,6 +1,7 @@
 # Script mode: builds the project beside this file, whose tavo program CMake's catch_discover_tests
 # (Catch2's own module) registers, and checks that CTest has every test by its name and runs each
-# once, with the right result.
+# once, with the right result; then compares one suite's listings and XML reports under Catch2
+# and under tavo.
 #   -DTAVO_SOURCE_DIR=... -DWORK_DIR=... -DCXX=... -DGENERATOR=... [-DCXX_FLAGS=...]
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -55,3 +56,29 @@ if(NOT ran STREQUAL expected_ran)
   message(FATAL_ERROR "the tests that ran, in order:\n${ran}")
 endif()
 message(STATUS "catch_discover_tests: every test found by its name and run once")
+
+# One suite for Catch2 2.13 and for tavo: the same listings, byte for byte but for the sources'
+# paths, and the same exit statuses.
+foreach(args "--list-tests" "--list-tags" "--list-test-names-only" "[fast]|--list-tests" "[io]|--list-tags"
+             "--list-tests|--verbosity|high" "-l|~[fast]")
+  string(REPLACE "|" ";" args "${args}")
+  foreach(kind catch2 tavo)
+    execute_process(COMMAND ${build}/${kind}_suite ${args} RESULT_VARIABLE status_${kind} OUTPUT_VARIABLE out_${kind})
+    string(REGEX REPLACE "[^ \n]*_suite\\.cpp:[0-9]+" "FILE:LINE" out_${kind} "${out_${kind}}")
+  endforeach()
+  if(NOT out_catch2 STREQUAL out_tavo OR NOT status_catch2 EQUAL status_tavo)
+    message(FATAL_ERROR "'${args}': Catch2 lists (status ${status_catch2})\n${out_catch2}\ntavo (status ${status_tavo})\n${out_tavo}")
+  endif()
+endforeach()
+# And XML reports of the same structure: elements, their order and nesting, attribute names.
+if(EXISTS /usr/bin/python3)
+  foreach(kind catch2 tavo)
+    execute_process(COMMAND ${build}/${kind}_suite -r xml -d yes OUTPUT_FILE ${WORK_DIR}/${kind}.xml ERROR_QUIET)
+  endforeach()
+  execute_process(COMMAND /usr/bin/python3 ${CMAKE_CURRENT_LIST_DIR}/compare_xml.py ${WORK_DIR}/catch2.xml ${WORK_DIR}/tavo.xml
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${out}")
+  endif()
+  message(STATUS "${out}")
+endif()
