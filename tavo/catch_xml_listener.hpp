@@ -41,8 +41,9 @@ class basic_catch_xml_listener {
 
     registration const* source_of(std::string const& name) const
     {
-        auto const at = std::lower_bound(sources.begin(), sources.end(), name,
-                                         [](registration const* r, std::string const& n) { return n.compare(r->name) > 0; });
+        auto const at =
+            std::lower_bound(sources.begin(), sources.end(), name,
+                             [](registration const* r, std::string const& n) { return n.compare(r->name) > 0; });
         return at != sources.end() && name == (*at)->name ? *at : nullptr;
     }
 
@@ -107,13 +108,16 @@ class basic_catch_xml_listener {
     }
 
     // One failed check: "TAVO_CHECK_EQUAL(a, b): 1 vs 2" is its macro, what it was given and
-    // the values; a section's path before it ("outer / inner: ") puts it inside those sections.
+    // the values; a condition alone ("a == b") is a TAVO_CHECK's; a section's path before it
+    // ("outer / inner: ") puts it inside those sections.
     static std::string expression(std::string reason, std::string const& where, int depth)
     {
         std::vector<std::string> path;
+        // The record holds a section's path as prose before ": ": taken as one when what precedes
+        // the first ": " reads as names, not code (no operator, bracket or quote).
         std::string::size_type colon = reason.find(": ");
         while (colon != std::string::npos && reason.compare(0, 5, "TAVO_") != 0 &&
-               reason.compare(colon + 2, 5, "TAVO_") == 0) {
+               reason.find_first_of("()[]{}<>=!&|\"'+*%^~?", 0) >= colon) {
             std::string head = reason.substr(0, colon);
             std::string::size_type slash;
             while ((slash = head.find(" / ")) != std::string::npos) {
@@ -124,7 +128,9 @@ class basic_catch_xml_listener {
             reason.erase(0, colon + 2);
             break;
         }
-        std::string type = "TAVO_FAIL", original = reason, expanded = reason;
+        bool const condition = reason.find_first_of("()[]{}<>=!&|\"'+-*/%^~?") != std::string::npos ||
+                               reason == "false" || reason == "true";
+        std::string type = condition ? "TAVO_CHECK" : "TAVO_FAIL", original = reason, expanded = reason;
         std::string::size_type const open = reason.find('(');
         if (reason.compare(0, 5, "TAVO_") == 0 && open != std::string::npos) {
             std::string::size_type const close = reason.find("): ");
@@ -183,8 +189,9 @@ public:
         for (registration const* r = registration::first(); r != nullptr; r = r->next)
             if (r->file != nullptr)
                 sources.push_back(r);
-        std::stable_sort(sources.begin(), sources.end(),
-                         [](registration const* a, registration const* b) { return std::strcmp(a->name, b->name) < 0; });
+        std::stable_sort(sources.begin(), sources.end(), [](registration const* a, registration const* b) {
+            return std::strcmp(a->name, b->name) < 0;
+        });
         passed_cases = failed_cases = failed_checks = 0;
         checks_before = detail::checks_so_far();
         std::string const name = attr("name", detail::printable(info));
@@ -224,9 +231,9 @@ public:
                     break;
                 std::string site_text = text.substr(at + 3, colon - at - 3);
                 std::string::size_type const last = site_text.rfind(':');
-                std::string const number =
-                    site_text.compare(0, 5, "line ") == 0 ? site_text.substr(5)
-                                                          : last == std::string::npos ? "" : site_text.substr(last + 1);
+                std::string const number = site_text.compare(0, 5, "line ") == 0 ? site_text.substr(5)
+                                           : last == std::string::npos           ? ""
+                                                                                 : site_text.substr(last + 1);
                 if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
                     continue;
                 next = at;
@@ -255,14 +262,17 @@ public:
                            text.compare(0, 17, "ended the process") == 0;
         char const* const tag = fatal ? "FatalErrorCondition" : "Exception";
         ++failed_checks;
-        finish(t, "      <" + std::string(tag) + site(t.name()) + ">\n" + detail::xml_escaped(text) + "\n      </" + tag + ">\n",
+        finish(t,
+               "      <" + std::string(tag) + site(t.name()) + ">\n" + detail::xml_escaped(text) + "\n      </" + tag +
+                   ">\n",
                false);
     }
 
     // Catch2 knows no skip: a skipped test passes with a warning that says why.
     void skipped(test const& t, char const* why)
     {
-        finish(t, "      <Warning>\nskipped: " + detail::xml_escaped(detail::printable(why)) + "\n      </Warning>\n", true);
+        finish(t, "      <Warning>\nskipped: " + detail::xml_escaped(detail::printable(why)) + "\n      </Warning>\n",
+               true);
     }
 
     void end(suite const&, char const*) { out.write(totals(passed_cases, failed_cases, failed_checks)); }

@@ -300,7 +300,7 @@ TEST(Main, HelpNamesEveryOption)
     EXPECT_EQ(count, 28U);
     for (std::size_t k = 0; k < count; ++k)
         EXPECT_NE(o.out.find(table[k].name), std::string::npos) << table[k].name;
-    EXPECT_NE(o.out.find("report as ide (the default), plain, tap, junit or xml, to FILE\n"), std::string::npos);
+    EXPECT_NE(o.out.find("report as ide (the default), plain, tap, junit, xml or json, to"), std::string::npos);
 }
 
 // Each kind of the catalog is one entry: the command line takes it, --help explains it, and a
@@ -312,6 +312,11 @@ TEST(Main, EveryReporterOfTheCatalogRuns)
         std::string const line =
             "\n  " + std::string(kind.name) + std::string(23 - std::strlen(kind.name), ' ') + kind.help + '\n';
         EXPECT_NE(help.find(line), std::string::npos) << kind.name;
+        if (kind.make == nullptr) { // a listing alone
+            EXPECT_EQ(run_main({"--run", "passes", "--reporter", kind.name}).status, 2) << kind.name;
+            EXPECT_EQ(run_main({"passes", "--list-tests", "--reporter", kind.name}).out.rfind("{\n", 0), 0u);
+            continue;
+        }
         outcome const o = run_main({"--run", "passes", "--reporter", kind.name, "--in-process"});
         EXPECT_EQ(o.status, 0) << kind.name;
         EXPECT_FALSE(o.out.empty()) << kind.name;
@@ -319,7 +324,7 @@ TEST(Main, EveryReporterOfTheCatalogRuns)
     }
     outcome const unknown = run_main({"--reporter", "yaml"});
     EXPECT_EQ(unknown.err,
-              "tavo: unknown reporter 'yaml' (ide (the default), plain, tap, junit or xml) (see --help)\n");
+              "tavo: unknown reporter 'yaml' (ide (the default), plain, tap, junit, xml or json) (see --help)\n");
 }
 
 // What the run loop is given: --timeout is kept whether or not --isolate is there.
@@ -564,8 +569,7 @@ TEST(Main, SpeaksCatch2sCommandLine)
     EXPECT_EQ(slurp(file), "TAP version 13\n1..2\n# Suite\n\nok 1 - sums/zero\n\nok 2 - sums/one\n");
     std::remove(file.c_str());
 
-    for (std::vector<std::string> const& refused : {std::vector<std::string>{"-c", "one"},
-                                                    {"--use-colour", "yes"},
+    for (std::vector<std::string> const& refused : {std::vector<std::string>{"--use-colour", "yes"},
                                                     {"--order", "random"},
                                                     {"-v", "loud"},
                                                     {"[unclosed"},

@@ -215,6 +215,31 @@ TEST(Sections, AnErrorIsToldWithItsPathAfterTheOtherPathsRan)
                                                      std::to_string(here + 37) + ": after: false"}));
 }
 
+// Catch2's -c: at each depth given, only the section of that name runs; below the last, all do.
+TEST(Sections, OnePathRunsWhenTheCommandLineNamesIt)
+{
+    tavo::suite const all = tavo::registered();
+    struct path_case {
+        std::vector<std::string> args;
+        strings trail;
+    };
+    path_case const cases[] = {
+        {{"-c", "a"}, {"top", "a", "a/x", "bottom", "top", "a", "a/y", "bottom"}},
+        {{"-c", "a", "--section", "y"}, {"top", "a", "a/y", "bottom"}},
+        {{"-c", "b"}, {"top", "b", "bottom"}},
+        {{"-c", "none"}, {"top", "bottom"}},
+    };
+    for (path_case const& c : cases) {
+        trail.clear();
+        std::vector<std::string> args = c.args;
+        for (char const* a : {"paths", "--in-process", "--reporter", "plain"})
+            args.emplace_back(a);
+        main_outcome const o = run_main_of(args, all, "Shapes");
+        EXPECT_EQ(o.status, 0) << c.args.back() << o.err;
+        EXPECT_EQ(trail, c.trail) << c.args.back();
+    }
+}
+
 TEST(Sections, AChildProcessRunsEveryPathToo)
 {
     ran const r = run("failing paths", true);

@@ -21,7 +21,8 @@
 
 namespace tavo::detail {
 
-// `file` is null for standard output; `capture` is null unless some reporter wants it.
+// `file` is null for standard output; `capture` is null unless some reporter wants it. A kind
+// without one only lists.
 using make_reporter = std::unique_ptr<reporter> (*)(std::ostream* file, run_options const& options,
                                                     output_capture const* capture);
 
@@ -72,6 +73,8 @@ inline constexpr reporter_kind reporter_catalog[] = {
     {"tap", "TAP version 13, for prove and other harnesses", false, false, &make_tap},
     {"junit", "a JUnit XML document, each test's output filed with it", true, true, &make_junit},
     {"xml", "Catch2's XML report for IDEs, each test case written as it ends", true, false, &make_xml},
+    // A listing alone: with --list-tests, the tests as Catch2's JSON reporter lists them.
+    {"json", "with --list-tests: Catch2's JSON listing, for catch_discover_tests", false, false, nullptr},
 };
 
 // Null for a name no reporter has.

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,11 +34,57 @@ inline std::string sorted_tags(test_facts const& t)
     return out;
 }
 
+// A JSON string: quotes, backslashes and control bytes escaped, the rest as it is (UTF-8).
+inline std::string json_quoted(std::string const& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        auto const u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            out += std::string("\\") + c;
+        else if (u < 0x20) {
+            char hex[7];
+            std::snprintf(hex, sizeof hex, "\\u%04x", u);
+            out += hex;
+        } else
+            out += c;
+    }
+    return out + '"';
+}
+
+// The tests as Catch2's JSON reporter lists them, which catch_discover_tests of Catch2 3 reads.
+inline std::string json_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
+                                std::vector<std::size_t> const& run)
+{
+    std::string out = "{\n  \"version\": 1,\n  \"metadata\": {\n    \"name\": " + json_quoted(printable(suite_name)) +
+                      ",\n    \"rng-seed\": " + std::to_string(seed) + "\n  },\n  \"listings\": {\n    \"tests\": [";
+    for (std::size_t k = 0; k < run.size(); ++k) {
+        test_facts const& t = view.facts[run[k]];
+        out += std::string(k == 0 ? "" : ",") + "\n      {\n        \"name\": " + json_quoted(t.name) +
+               ",\n        \"class-name\": \"\",\n        \"tags\": [";
+        for (std::size_t i = 0; i < t.tag_list.size(); ++i) {
+            std::string const& tag = t.tag_list[i];
+            out += std::string(i == 0 ? "\n" : ",\n") + "          " + json_quoted(tag.substr(1, tag.size() - 2));
+        }
+        out += std::string(t.tag_list.empty() ? "" : "\n        ") + "],\n        \"source-location\": {\n          " +
+               "\"filename\": " + json_quoted(t.file != nullptr ? t.file : "") +
+               ",\n          \"line\": " + std::to_string(t.line) + "\n        }\n      }";
+    }
+    return out + (run.empty() ? "" : "\n    ") + "]\n  }\n}\n";
+}
+
 // The text of the listing the options ask for, and how many it lists.
-inline std::string catch_list(run_options const& o, suite_view const& view, std::vector<std::size_t> const& run,
-                              std::size_t& listed_count)
+inline std::string catch_list(run_options const& o, char const* suite_name, suite_view const& view,
+                              std::vector<std::size_t> const& run, std::size_t& listed_count)
 {
     std::string out;
+    bool json = false;
+    for (reporter_choice const& r : o.reporters)
+        json = json || r.kind->make == nullptr;
+    if (json && o.catch_list == catch_listing::tests) {
+        listed_count = run.size();
+        return json_listing(suite_name, o.order.seed, view, run);
+    }
     if (o.catch_list == catch_listing::reporters) {
         std::size_t width = 0;
         for (reporter_kind const& r : reporter_catalog)

@@ -193,8 +193,10 @@ inline option const* options_table(std::size_t& count)
              o.seeded = true;
              return std::string();
          }},
-        {"--section", "NAME", "run one section path (not yet: refused)",
-         [](o_t&, v_t v) { return "tavo cannot run one section path yet (-c, --section '" + v + "')"; }, "-c"},
+        {"--section", "NAME",
+         "run only the section of this name at the top of each test; given again, only the section of the next "
+         "name inside it, and so on; the sections within the last all run",
+         [](o_t& o, v_t v) { return o.sections.push_back(v), std::string(); }, "-c"},
         {"--success", nullptr, "show passing tests too, as --verbose",
          [](o_t& o, v_t) { return o.verbose = true, std::string(); }, "-s"},
         {"--verbosity", "LEVEL", "quiet, normal or high; high lists each test's file:line",

@@ -34,10 +34,11 @@ struct run_options {
     std::vector<reporter_choice> reporters;
     // The Catch2 spellings' own wishes.
     catch_listing catch_list = catch_listing::none;
-    bool high_verbosity = false;    // --verbosity high: listings with each test's file and line
-    bool lexical = false;           // --order lex
-    bool filenames_as_tags = false; // -#: each test tagged [#file], its source's name without extension
-    std::string out_file;           // -o, --out: the report's file
+    bool high_verbosity = false;       // --verbosity high: listings with each test's file and line
+    bool lexical = false;              // --order lex
+    bool filenames_as_tags = false;    // -#: each test tagged [#file], its source's name without extension
+    std::string out_file;              // -o, --out: the report's file
+    std::vector<std::string> sections; // -c, --section: the one section path to run
 };
 
 } // namespace tavo::detail

@@ -82,6 +82,12 @@ public:
             nodes.push_back(node{name, file, line, cursor, {}});
             nodes[cursor].children.push_back(found);
         }
+        // Off the path a run was limited to, a section counts as done before it runs.
+        std::size_t depth = 0;
+        for (std::size_t at = cursor; at != 0; at = nodes[at].parent)
+            ++depth;
+        if (depth < only_path().size() && nodes[found].name != only_path()[depth])
+            nodes[found].done = true;
         if (nodes[cursor].entered_one || nodes[found].done)
             return false;
         nodes[cursor].entered_one = true;
@@ -116,6 +122,14 @@ public:
             nodes[at].done = all && (at == 0 ? returned : nodes[at].finished);
         }
         return !nodes[0].done;
+    }
+
+    // The names of the section path a run is limited to (Catch2's -c), outermost first: at each of
+    // those depths only the section of that name runs; below them, all do. Empty: every section.
+    static std::vector<std::string>& only_path()
+    {
+        static std::vector<std::string> path;
+        return path;
     }
 
     // The running test's; tests run one at a time.

@@ -269,7 +269,7 @@ public:
         if (options.catch_list != catch_listing::none) {
             // As Catch2 lists: nothing matched is an empty listing, and the status is the count.
             std::size_t n = 0;
-            std::cout << catch_list(options, view, options.order.apply(chosen), n) << std::flush;
+            std::cout << catch_list(options, name, view, options.order.apply(chosen), n) << std::flush;
             return static_cast<int>(std::min<std::size_t>(n, 255));
         }
         if (chosen.empty()) {
@@ -292,6 +292,9 @@ public:
             return 0;
         }
 
+        for (reporter_choice const& r : options.reporters)
+            if (r.kind->make == nullptr)
+                return usage_error(std::string("the ") + r.kind->name + " reporter only lists, with --list-tests");
         std::string why;
         bool const supervise = supervised(why);
         problem = make_reporters(!supervise);
@@ -305,7 +308,9 @@ public:
         if (options.stop_in_debugger)
             failed_checks::on_recorded = &break_if_debugged;
         record_output::lost = false; // this run's reports alone
+        section_tree::only_path() = options.sections;
         bool const passed = run_tests(run, supervise);
+        section_tree::only_path().clear();
         failed_checks::on_recorded = nullptr;
         bool complete = !record_output::lost;
         for (report_file const& f : files) {

@@ -70,6 +70,18 @@ foreach(args "--list-tests" "--list-tags" "--list-test-names-only" "[fast]|--lis
     message(FATAL_ERROR "'${args}': Catch2 lists (status ${status_catch2})\n${out_catch2}\ntavo (status ${status_tavo})\n${out_tavo}")
   endif()
 endforeach()
+# The JSON listing that catch_discover_tests of Catch2 3 reads: every test by its name, tags and site.
+execute_process(COMMAND ${build}/tavo_suite --list-tests --reporter json OUTPUT_VARIABLE json RESULT_VARIABLE status)
+string(JSON version GET "${json}" version)
+string(JSON count LENGTH "${json}" listings tests)
+string(JSON name GET "${json}" listings tests 1 name)
+string(JSON tags GET "${json}" listings tests 1 tags)
+string(JSON line GET "${json}" listings tests 1 source-location line)
+if(NOT version EQUAL 1 OR NOT count EQUAL 6 OR NOT status EQUAL 6 OR NOT name STREQUAL "fails twice"
+   OR NOT tags STREQUAL "[ \"slow\", \"io\" ]" OR NOT line EQUAL 15)
+  message(FATAL_ERROR "the JSON listing (status ${status}) is not as expected:\n${json}")
+endif()
+
 # And XML reports of the same structure: elements, their order and nesting, attribute names.
 if(EXISTS /usr/bin/python3)
   foreach(kind catch2 tavo)
