@@ -155,7 +155,7 @@ void fails_in_paths()
 {
     throw tavo::test_failure(
         "outer / inner: TAVO_CHECK_EQUAL(a, b): 1 vs 2 | line 14: TAVO_CHECK(x < 3) | other.cpp:7: "
-        "by hand: no | and 2 more failed checks",
+        "given up by hand | and 2 more failed checks",
         "dir/f.cpp", 12);
 }
 
@@ -203,8 +203,8 @@ TEST(CatchXmlListener, WritesEachCaseAsItEndsInCatch2sShape)
               "        <Expanded>\nx &lt; 3\n        </Expanded>\n"
               "      </Expression>\n"
               "      <Expression success=\"false\" type=\"TAVO_FAIL\" filename=\"other.cpp\" line=\"7\">\n"
-              "        <Original>\nby hand: no\n        </Original>\n"
-              "        <Expanded>\nby hand: no\n        </Expanded>\n"
+              "        <Original>\ngiven up by hand\n        </Original>\n"
+              "        <Expanded>\ngiven up by hand\n        </Expanded>\n"
               "      </Expression>\n"
               "      <OverallResult success=\"false\" durationInSeconds=\"0.001000\"/>\n"
               "    </TestCase>\n"
