@@ -34,7 +34,8 @@ class basic_catch_xml_listener {
     detail::output_capture const* capture;
     bool durations;
     std::vector<registration const*> sources; // by name
-    std::size_t passed_cases = 0, failed_cases = 0, failed_checks = 0;
+    // Failed checks count against the checks that ran; errors and crashes are failures beside them.
+    std::size_t passed_cases = 0, failed_cases = 0, failed_checks = 0, errors = 0;
     unsigned long long checks_before = 0;
     typename Clock::time_point test_start{};
     std::string words_case, words_tail; // the last words, composed at each start
@@ -159,12 +160,12 @@ class basic_catch_xml_listener {
         return opened + element + closed;
     }
 
-    std::string totals(std::size_t passed, std::size_t failed, std::size_t checks_failed) const
+    std::string totals(std::size_t passed, std::size_t failed, std::size_t errored) const
     {
         unsigned long long const ran = detail::checks_so_far() - checks_before;
-        std::string const checks_passed = std::to_string(ran > checks_failed ? ran - checks_failed : 0);
+        std::string const checks_passed = std::to_string(ran > failed_checks ? ran - failed_checks : 0);
         std::string const results = "<OverallResults successes=\"" + checks_passed + "\" failures=\"" +
-                                    std::to_string(checks_failed) + "\" expectedFailures=\"0\"/>\n";
+                                    std::to_string(failed_checks + errored) + "\" expectedFailures=\"0\"/>\n";
         std::string const cases = "<OverallResultsCases successes=\"" + std::to_string(passed) + "\" failures=\"" +
                                   std::to_string(failed) + "\" expectedFailures=\"0\"/>\n";
         return "    " + results + "    " + cases + "  </Group>\n  " + results + "  " + cases + "</Catch>\n";
@@ -192,7 +193,7 @@ public:
         std::stable_sort(sources.begin(), sources.end(), [](registration const* a, registration const* b) {
             return std::strcmp(a->name, b->name) < 0;
         });
-        passed_cases = failed_cases = failed_checks = 0;
+        passed_cases = failed_cases = failed_checks = errors = 0;
         checks_before = detail::checks_so_far();
         std::string const name = attr("name", detail::printable(info));
         out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catch" + name + ">\n  <Group" + name + ">\n");
@@ -261,7 +262,7 @@ public:
                            text.compare(0, 10, "timed out ") == 0 || text.compare(0, 13, "interrupted: ") == 0 ||
                            text.compare(0, 17, "ended the process") == 0;
         char const* const tag = fatal ? "FatalErrorCondition" : "Exception";
-        ++failed_checks;
+        ++errors;
         finish(t,
                "      <" + std::string(tag) + site(t.name()) + ">\n" + detail::xml_escaped(text) + "\n      </" + tag +
                    ">\n",
@@ -275,7 +276,7 @@ public:
                true);
     }
 
-    void end(suite const&, char const*) { out.write(totals(passed_cases, failed_cases, failed_checks)); }
+    void end(suite const&, char const*) { out.write(totals(passed_cases, failed_cases, errors)); }
 
     // For the crash guard: the running case as a fatal condition, then the document's end.
     template <class Words>
@@ -283,7 +284,7 @@ public:
     {
         words_case = open_case(t) + "      <FatalErrorCondition" + site(t.name()) + ">\n";
         words_tail = "\n      </FatalErrorCondition>\n      <OverallResult success=\"false\"/>\n    </TestCase>\n" +
-                     totals(passed_cases, failed_cases + 1, failed_checks + 1);
+                     totals(passed_cases, failed_cases + 1, errors + 1);
         int const fd = out.fd();
         w.add(fd, words_case);
         w.add_reason(fd);

@@ -306,9 +306,9 @@ inline std::string usage()
     option const* const table = options_table(count);
     for (std::size_t k = 0; k < count; ++k) {
         if (std::string(table[k].name) == "--list-tests")
-            out += "The spellings of Catch2's command line, for IDEs and CMake's catch_discover_tests (test specs as "
-                   "arguments:\nnames with *, [tag]s, ~ to exclude, ',' for or, \\ to escape; an argument that is "
-                   "a test's name\nexactly names it):\n";
+            out += "Catch2's spellings, for IDEs and CMake's catch_discover_tests. Test specs are arguments: "
+                   "names\nwith *, [tag]s, ~ to exclude, ',' for or, \\ to escape; a test's exact name "
+                   "names that test.\n";
         std::string head =
             std::string("  ") + (table[k].alias != nullptr ? std::string(table[k].alias) + ", " : "") + table[k].name;
         if (table[k].value != nullptr)
