@@ -569,6 +569,15 @@ TEST(Main, SpeaksCatch2sCommandLine)
     EXPECT_EQ(slurp(file), "TAP version 13\n1..2\n# Suite\n\nok 1 - sums/zero\n\nok 2 - sums/one\n");
     std::remove(file.c_str());
 
+    // Under the supervisor and on two workers, the same report as in process.
+    outcome const here = run_main({"[slow],[math]", "-r", "xml", "--in-process"});
+    for (char const* jobs : {"--jobs=1", "--jobs=2"}) {
+        outcome const there = run_main({"[slow],[math]", "-r", "xml", jobs});
+        EXPECT_EQ(there.status, here.status) << jobs;
+        EXPECT_EQ(there.out, here.out) << jobs;
+    }
+    EXPECT_NE(here.out.find("<TestCase name=\"sums/one\" tags=\"[math]\""), std::string::npos) << here.out;
+
     for (std::vector<std::string> const& refused : {std::vector<std::string>{"--use-colour", "yes"},
                                                     {"--order", "random"},
                                                     {"-v", "loud"},

@@ -220,6 +220,24 @@ TEST(CatchXmlListener, WritesEachCaseAsItEndsInCatch2sShape)
                   totals + "    " + cases + "  </Group>\n  " + totals + "  " + cases + "</Catch>\n");
 }
 
+// A tool that reads the report as it streams sees each case once it has ended, not at the end.
+TEST(CatchXmlListener, FlushesEachCaseAsItEnds)
+{
+    flush_log buf;
+    std::ostream out(&buf);
+    tavo::catch_xml_listener lis(out);
+    tavo::suite s;
+    s.push_back(tavo::test(&passes, "a"));
+    s.push_back(tavo::test(&errs, "b"));
+    tavo::makeRunner(lis)(s, "S");
+    ASSERT_EQ(buf.flushed.size(), 4u); // the head, each case, the totals
+    EXPECT_EQ(buf.flushed[1].substr(buf.flushed[0].size()),
+              "    <TestCase name=\"a\">\n      <OverallResult success=\"true\"/>\n    </TestCase>\n");
+    EXPECT_EQ(buf.flushed[2].substr(buf.flushed[1].size()).rfind("    <TestCase name=\"b\">\n      <Exception>", 0),
+              0u);
+    EXPECT_EQ(buf.flushed[3].substr(buf.flushed[2].size()).rfind("    <OverallResults ", 0), 0u);
+}
+
 TEST(JunitListener, TimesHaveThreeDecimals)
 {
     struct row {

@@ -73,17 +73,37 @@ inline std::string json_listing(char const* suite_name, std::uint64_t seed, suit
     return out + (run.empty() ? "" : "\n    ") + "]\n  }\n}\n";
 }
 
+// The tests as Catch2's XML reporter lists them (its version 3), which TestMate reads.
+inline std::string xml_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
+                               std::vector<std::size_t> const& run)
+{
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catch2TestRun name=\"" +
+                      xml_escaped(printable(suite_name)) + "\" rng-seed=\"" + std::to_string(seed) +
+                      "\" xml-format-version=\"2\">\n  <MatchingTests>\n";
+    for (std::size_t i : run) {
+        test_facts const& t = view.facts[i];
+        out += "    <TestCase>\n      <Name>" + xml_escaped(t.name) + "</Name>\n      <ClassName/>\n      <Tags>" +
+               xml_escaped(sorted_tags(t)) + "</Tags>\n      <SourceInfo>\n        <File>" +
+               xml_escaped(t.file != nullptr ? t.file : "") + "</File>\n        <Line>" + std::to_string(t.line) +
+               "</Line>\n      </SourceInfo>\n    </TestCase>\n";
+    }
+    return out + "  </MatchingTests>\n</Catch2TestRun>\n";
+}
+
 // The text of the listing the options ask for, and how many it lists.
 inline std::string catch_list(run_options const& o, char const* suite_name, suite_view const& view,
                               std::vector<std::size_t> const& run, std::size_t& listed_count)
 {
     std::string out;
-    bool json = false;
-    for (reporter_choice const& r : o.reporters)
+    bool json = false, xml = false;
+    for (reporter_choice const& r : o.reporters) {
         json = json || r.kind->make == nullptr;
-    if (json && o.catch_list == catch_listing::tests) {
+        xml = xml || std::string(r.kind->name) == "xml";
+    }
+    if ((json || xml) && o.catch_list == catch_listing::tests) {
         listed_count = run.size();
-        return json_listing(suite_name, o.order.seed, view, run);
+        return json ? json_listing(suite_name, o.order.seed, view, run)
+                    : xml_listing(suite_name, o.order.seed, view, run);
     }
     if (o.catch_list == catch_listing::reporters) {
         std::size_t width = 0;

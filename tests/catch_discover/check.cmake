@@ -82,6 +82,15 @@ if(NOT version EQUAL 1 OR NOT count EQUAL 6 OR NOT status EQUAL 6 OR NOT name ST
   message(FATAL_ERROR "the JSON listing (status ${status}) is not as expected:\n${json}")
 endif()
 
+# The XML listing that TestMate reads of Catch2 3: well formed, every test with its name and site.
+execute_process(COMMAND ${build}/tavo_suite --list-tests --verbosity high --reporter xml OUTPUT_VARIABLE xml)
+string(REGEX MATCHALL "<TestCase>" cases "${xml}")
+list(LENGTH cases count)
+string(FIND "${xml}" "<Name>fails twice</Name>\n      <ClassName/>\n      <Tags>[io][slow]</Tags>\n      <SourceInfo>" at)
+if(NOT count EQUAL 6 OR at EQUAL -1)
+  message(FATAL_ERROR "the XML listing is not as expected:\n${xml}")
+endif()
+
 # And XML reports of the same structure: elements, their order and nesting, attribute names.
 if(EXISTS /usr/bin/python3)
   foreach(kind catch2 tavo)
