@@ -115,7 +115,6 @@ public:
 class worker {
     suite const& run;
     worker_end events, commands, out, err;
-    pid_t self = ::getpid();
     std::uint64_t out_at = 0, err_at = 0; // where the next test's output starts in the capture files
     std::string pending;                  // messages not yet sent
     standard_buffers buffers;
@@ -137,8 +136,8 @@ class worker {
     // where each file ends now.
     void point_output(std::uint64_t& out_end, std::uint64_t& err_end)
     {
-        struct stat so {
-        }, se{};
+        struct stat so {};
+        struct stat se {};
         int const o = out.sure(so), e = err.sure(se);
         if (o < 0 || e < 0)
             lost();
