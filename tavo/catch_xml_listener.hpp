@@ -15,6 +15,7 @@
 #include "detail/capture.hpp"
 #include "detail/check_core.hpp"
 #include "detail/output.hpp"
+#include "detail/sections.hpp"
 #include "detail/text.hpp"
 #include "tavo_listener.hpp"
 #include "tavo_registry.hpp"
@@ -111,24 +112,10 @@ class basic_catch_xml_listener {
     // One failed check: "TAVO_CHECK_EQUAL(a, b): 1 vs 2" is its macro, what it was given and
     // the values; a condition alone ("a == b") is a TAVO_CHECK's; a section's path before it
     // ("outer / inner: ") puts it inside those sections.
-    static std::string expression(std::string reason, std::string const& where, int depth)
+    // One failed check as an Expression: "TAVO_CHECK_EQUAL(a, b): 1 vs 2" is its macro, what it
+    // was given and the values; a condition alone ("a == b") is a TAVO_CHECK's.
+    static std::string element(std::string const& reason, std::string const& where, int depth)
     {
-        std::vector<std::string> path;
-        // The record holds a section's path as prose before ": ": taken as one when what precedes
-        // the first ": " reads as names, not code (no operator, bracket or quote).
-        std::string::size_type colon = reason.find(": ");
-        while (colon != std::string::npos && reason.compare(0, 5, "TAVO_") != 0 &&
-               reason.find_first_of("()[]{}<>=!&|\"'+*%^~?", 0) >= colon) {
-            std::string head = reason.substr(0, colon);
-            std::string::size_type slash;
-            while ((slash = head.find(" / ")) != std::string::npos) {
-                path.push_back(head.substr(0, slash));
-                head.erase(0, slash + 3);
-            }
-            path.push_back(head);
-            reason.erase(0, colon + 2);
-            break;
-        }
         bool const condition = reason.find_first_of("()[]{}<>=!&|\"'+-*/%^~?") != std::string::npos ||
                                reason == "false" || reason == "true";
         std::string type = condition ? "TAVO_CHECK" : "TAVO_FAIL", original = reason, expanded = reason;
@@ -142,22 +129,162 @@ class basic_catch_xml_listener {
                 expanded = close != std::string::npos ? reason.substr(close + 3) : original;
             }
         }
+        std::string const indent(static_cast<std::size_t>(depth), ' ');
+        return indent + "<Expression" + attr("success", "false") + attr("type", type) + where + ">\n" +
+               text_element("Original", original, (indent + "  ").c_str()) +
+               text_element("Expanded", expanded, (indent + "  ").c_str()) + indent + "</Expression>\n";
+    }
+
+    // Without the test's section events, a failed check's record names its sections as prose before
+    // ": ": taken as a path when what precedes the first ": " reads as names, not code (no
+    // operator, bracket or quote).
+    static std::string expression(std::string reason, std::string const& where, int depth)
+    {
+        std::vector<std::string> path;
+        std::string::size_type const colon = reason.find(": ");
+        if (colon != std::string::npos && reason.compare(0, 5, "TAVO_") != 0 &&
+            reason.find_first_of("()[]{}<>=!&|\"'+*%^~?", 0) >= colon) {
+            std::string head = reason.substr(0, colon);
+            std::string::size_type slash;
+            while ((slash = head.find(" / ")) != std::string::npos) {
+                path.push_back(head.substr(0, slash));
+                head.erase(0, slash + 3);
+            }
+            path.push_back(head);
+            reason.erase(0, colon + 2);
+        }
         std::string opened, closed;
         std::string indent(static_cast<std::size_t>(depth), ' ');
         for (std::string const& section : path) {
             opened += indent + "<Section" + attr("name", section) + ">\n";
             indent += "  ";
         }
-        std::string const element = indent + "<Expression" + attr("success", "false") + attr("type", type) + where +
-                                    ">\n" + text_element("Original", original, (indent + "  ").c_str()) +
-                                    text_element("Expanded", expanded, (indent + "  ").c_str()) + indent +
-                                    "</Expression>\n";
+        std::string const inner = element(reason, where, static_cast<int>(indent.size()));
         for (std::size_t k = path.size(); k-- > 0;) {
             closed += indent + "<OverallResults successes=\"0\" failures=\"1\" expectedFailures=\"0\"/>\n";
             indent.resize(indent.size() - 2);
             closed += indent + "</Section>\n";
         }
-        return opened + element + closed;
+        return opened + inner + closed;
+    }
+
+    struct failed {
+        std::string reason, file;
+        int line;
+    };
+
+    // "... | and 2 more failed checks": past the kept ones, the runner only counts them.
+    static std::size_t more_of(std::string const& text)
+    {
+        std::string::size_type const more = text.rfind(" | and ");
+        if (more == std::string::npos || text.size() < 19 ||
+            text.compare(text.size() - 19, 19, " more failed checks") != 0)
+            return 0;
+        std::string const n = text.substr(more + 7, text.size() - 19 - more - 7);
+        return !n.empty() && n.find_first_not_of("0123456789") == std::string::npos ? std::stoul(n) : 0;
+    }
+
+    // The failed checks of one record, as the runner joined them: the first at the record's site,
+    // each later one after " | line N: " (or " | file:N: " in another file).
+    static std::vector<failed> failures_of(test_failure const& e)
+    {
+        std::string text = e.reason;
+        if (more_of(text) != 0)
+            text.erase(text.rfind(" | and "));
+        std::vector<failed> all;
+        std::string file = e.filename;
+        int line = e.lineno;
+        std::size_t from = 0;
+        for (;;) {
+            std::size_t next = std::string::npos, reason_at = 0;
+            std::string next_file = file;
+            int next_line = 0;
+            for (std::size_t at = text.find(" | ", from); at != std::string::npos; at = text.find(" | ", at + 1)) {
+                std::size_t const colon = text.find(": ", at + 3);
+                if (colon == std::string::npos)
+                    break;
+                std::string const site_text = text.substr(at + 3, colon - at - 3);
+                std::string::size_type const last = site_text.rfind(':');
+                bool const same_file = site_text.compare(0, 5, "line ") == 0;
+                std::string const number = same_file                   ? site_text.substr(5)
+                                           : last == std::string::npos ? ""
+                                                                       : site_text.substr(last + 1);
+                if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
+                    continue;
+                next = at;
+                reason_at = colon + 2;
+                next_file = same_file ? file : site_text.substr(0, last);
+                next_line = std::stoi(number);
+                break;
+            }
+            all.push_back({text.substr(from, next == std::string::npos ? std::string::npos : next - from), file, line});
+            if (next == std::string::npos)
+                return all;
+            from = reason_at;
+            file = next_file;
+            line = next_line;
+        }
+    }
+
+    std::string where(failed const& f) const { return attr("filename", f.file) + attr("line", std::to_string(f.line)); }
+
+    // The case's sections as its runs went through them, each failed check inside the section it
+    // failed in, when the test's section events are at hand (in process, or sent by the worker);
+    // else each failed check inside the sections its record names.
+    std::string body(std::vector<failed> const& all) const
+    {
+        std::vector<detail::section_event> const& trace = detail::section_tree::current().trace;
+        std::string out;
+        if (trace.empty()) {
+            for (failed const& f : all)
+                out += expression(f.reason, where(f), 6);
+            return out;
+        }
+        std::vector<std::size_t> open; // the entries of the sections the walk is in
+        std::size_t next = 0;
+        auto const failures_until = [&](std::size_t count) {
+            std::string path;
+            for (std::size_t i : open)
+                path += (path.empty() ? "" : " / ") + trace[i].name;
+            for (; next < count && next < all.size(); ++next) {
+                std::string reason = all[next].reason;
+                if (!path.empty() && reason.compare(0, path.size() + 2, path + ": ") == 0)
+                    reason.erase(0, path.size() + 2);
+                out += element(reason, where(all[next]), static_cast<int>(6 + 2 * open.size()));
+            }
+        };
+        auto const close = [&](detail::section_event const& exit) {
+            detail::section_event const& entry = trace[open.back()];
+            std::size_t const failures = exit.failures - entry.failures;
+            unsigned long long const checks = exit.checks - entry.checks;
+            std::string const indent(6 + 2 * open.size(), ' ');
+            std::string timing;
+            if (durations)
+                timing = attr("durationInSeconds",
+                              std::to_string(static_cast<double>(exit.nanoseconds - entry.nanoseconds) * 1e-9));
+            out += indent + "<OverallResults" +
+                   attr("successes", std::to_string(checks > failures ? checks - failures : 0)) +
+                   attr("failures", std::to_string(failures)) + attr("expectedFailures", "0") + timing + "/>\n" +
+                   indent.substr(2) + "</Section>\n";
+            open.pop_back();
+        };
+        for (std::size_t i = 0; i < trace.size(); ++i) {
+            failures_until(trace[i].failures);
+            if (trace[i].enter) {
+                out += std::string(6 + 2 * open.size(), ' ') + "<Section" + attr("name", trace[i].name) +
+                       attr("filename", trace[i].file) + attr("line", std::to_string(trace[i].line)) + ">\n";
+                open.push_back(i);
+            } else if (!open.empty()) {
+                close(trace[i]);
+            }
+        }
+        failures_until(all.size());
+        detail::section_event end = trace.back();
+        end.failures = std::max(end.failures, all.size());
+        while (!open.empty()) // left by an exception
+            close(end);
+        failures_until(all.size());
+        return out;
     }
 
     std::string totals(std::size_t passed, std::size_t failed, std::size_t errored) const
@@ -201,58 +328,13 @@ public:
 
     void start(test const&) { test_start = Clock::now(); }
 
-    void success(test const& t, char const*) { finish(t, {}, true); }
+    void success(test const& t, char const*) { finish(t, body({}), true); }
 
     void failure(test const& t, test_failure const& e)
     {
-        // The failed checks of one record, as the runner joined them: the first at the record's
-        // site, each later one after " | line N: " (or " | file:N: " in another file).
-        std::string text = e.reason;
-        // Past the kept ones, the runner only counts failed checks: they count here too.
-        std::string::size_type const more = text.rfind(" | and ");
-        if (more != std::string::npos && text.size() > 19 &&
-            text.compare(text.size() - 19, 19, " more failed checks") == 0) {
-            std::string const n = text.substr(more + 7, text.size() - 19 - more - 7);
-            if (!n.empty() && n.find_first_not_of("0123456789") == std::string::npos) {
-                failed_checks += std::stoul(n);
-                text.erase(more);
-            }
-        }
-        std::string inside;
-        std::string file = e.filename;
-        int line = e.lineno;
-        std::size_t from = 0;
-        for (;;) {
-            std::size_t next = std::string::npos, reason_at = 0;
-            std::string next_file = file;
-            int next_line = 0;
-            for (std::size_t at = text.find(" | ", from); at != std::string::npos; at = text.find(" | ", at + 1)) {
-                std::size_t const colon = text.find(": ", at + 3);
-                if (colon == std::string::npos)
-                    break;
-                std::string site_text = text.substr(at + 3, colon - at - 3);
-                std::string::size_type const last = site_text.rfind(':');
-                std::string const number = site_text.compare(0, 5, "line ") == 0 ? site_text.substr(5)
-                                           : last == std::string::npos           ? ""
-                                                                                 : site_text.substr(last + 1);
-                if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
-                    continue;
-                next = at;
-                reason_at = colon + 2;
-                next_file = site_text.compare(0, 5, "line ") == 0 ? file : site_text.substr(0, last);
-                next_line = std::stoi(number);
-                break;
-            }
-            inside += expression(text.substr(from, next == std::string::npos ? std::string::npos : next - from),
-                                 attr("filename", file) + attr("line", std::to_string(line)), 6);
-            ++failed_checks;
-            if (next == std::string::npos)
-                break;
-            from = reason_at;
-            file = next_file;
-            line = next_line;
-        }
-        finish(t, inside, false);
+        std::vector<failed> const all = failures_of(e);
+        failed_checks += all.size() + more_of(e.reason);
+        finish(t, body(all), false);
     }
 
     void error(test const& t, char const* what)

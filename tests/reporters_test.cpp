@@ -10,7 +10,9 @@
 #include <tavo/junit_listener.hpp>
 #include <tavo/tap_listener.hpp>
 #include <tavo/tavo.hpp>
+#include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_runner.hpp>
+#include <tavo/tavo_section.hpp>
 
 namespace {
 
@@ -218,6 +220,48 @@ TEST(CatchXmlListener, WritesEachCaseAsItEndsInCatch2sShape)
               "    </TestCase>\n"
               "    " +
                   totals + "    " + cases + "  </Group>\n  " + totals + "  " + cases + "</Catch>\n");
+}
+
+int const sections_line = __LINE__ + 3;
+void in_sections()
+{
+    TAVO_SECTION("one") { TAVO_EXPECT(1 == 2); }
+    TAVO_SECTION("two") { TAVO_EXPECT(true); }
+}
+
+// With the test's section events at hand, every section each run entered, passing ones too, with
+// its site and counts, and each failed check inside the one it failed in.
+TEST(CatchXmlListener, ShowsEverySectionWithItsChecks)
+{
+    std::ostringstream out;
+    tavo::catch_xml_listener lis(out);
+    tavo::suite s;
+    s.push_back(tavo::test(&in_sections, "sections"));
+    tavo::makeRunner(lis)(s, "S");
+    std::string const file = __FILE__;
+    std::string const one = "filename=\"" + file + "\" line=\"" + std::to_string(sections_line) + "\"";
+    std::string const two = "filename=\"" + file + "\" line=\"" + std::to_string(sections_line + 1) + "\"";
+    std::string const text = out.str();
+    std::string const expected = "    <TestCase name=\"sections\">\n"
+                                 "      <Section name=\"one\" " +
+                                 one +
+                                 ">\n"
+                                 "        <Expression success=\"false\" type=\"TAVO_CHECK\" " +
+                                 one +
+                                 ">\n"
+                                 "          <Original>\n1 == 2\n          </Original>\n"
+                                 "          <Expanded>\n1 == 2\n          </Expanded>\n"
+                                 "        </Expression>\n"
+                                 "        <OverallResults successes=\"0\" failures=\"1\" expectedFailures=\"0\"/>\n"
+                                 "      </Section>\n"
+                                 "      <Section name=\"two\" " +
+                                 two +
+                                 ">\n"
+                                 "        <OverallResults successes=\"1\" failures=\"0\" expectedFailures=\"0\"/>\n"
+                                 "      </Section>\n"
+                                 "      <OverallResult success=\"false\"/>\n"
+                                 "    </TestCase>\n";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
 
 // A tool that reads the report as it streams sees each case once it has ended, not at the end.

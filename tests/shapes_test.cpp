@@ -240,6 +240,16 @@ TEST(Sections, OnePathRunsWhenTheCommandLineNamesIt)
     }
 }
 
+// Catch2's XML shows the same sections whether the test ran here or in a worker, which sends them.
+TEST(Sections, TheXmlReportShowsThemFromAWorkerToo)
+{
+    tavo::suite const all = tavo::registered();
+    main_outcome const here = run_main_of({"paths", "failing paths", "-r", "xml", "--in-process"}, all, "Shapes");
+    main_outcome const there = run_main_of({"paths", "failing paths", "-r", "xml"}, all, "Shapes");
+    EXPECT_EQ(there.out, here.out);
+    EXPECT_NE(here.out.find("<Section name=\"y\""), std::string::npos) << here.out;
+}
+
 TEST(Sections, AChildProcessRunsEveryPathToo)
 {
     ran const r = run("failing paths", true);

@@ -8,10 +8,36 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "../tavo_section.hpp"
+#include "check_core.hpp"
 #include "failed_checks.hpp"
 
 namespace tavo::detail {
+
+// What a test's sections did, in order, for a report that shows them: each entry and exit, with
+// the checks run and failed so far in the test and the time.
+struct section_event {
+    bool enter = true;
+    std::string name, file; // of an entry
+    int line = 0;
+    unsigned long long checks = 0;
+    std::size_t failures = 0;
+    long long nanoseconds = 0; // on a clock of its own
+
+    static section_event now(bool entering)
+    {
+        timespec t{};
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        section_event e;
+        e.enter = entering;
+        e.checks = checks_so_far();
+        e.failures = failed_checks::count();
+        e.nanoseconds = static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+        return e;
+    }
+};
 
 // A tree of the sections met so far, grown as each run of the test meets new ones. A run enters
 // at most one section under each section it is in: the first, in the order met, whose paths have
@@ -34,6 +60,7 @@ class section_tree {
     std::vector<node> nodes;
     std::size_t cursor = 0;  // the section the test is in; 0, the test itself, outside all
     std::size_t deepest = 0; // the innermost section entered in this run
+    bool trace_lost = false;
 
     std::string path_of(std::size_t at) const
     {
@@ -49,6 +76,21 @@ class section_tree {
     }
 
 public:
+    std::vector<section_event> trace; // this test's, every run of it; empty if memory ran out
+
+    // Out of memory for one more event: a report goes without the sections, never a test.
+    void note(section_event e) noexcept
+    {
+        if (trace_lost)
+            return;
+        try {
+            trace.push_back(std::move(e));
+        } catch (...) {
+            trace.clear();
+            trace_lost = true;
+        }
+    }
+
     section_tree() { clear(); }
 
     // A new test.
@@ -56,6 +98,8 @@ public:
     {
         nodes.assign(1, node{std::string(), "", 0, 0, {}});
         cursor = deepest = 0;
+        trace.clear();
+        trace_lost = false;
     }
 
     // True once the test met a section in any run.
@@ -94,11 +138,22 @@ public:
         cursor = deepest = found;
         nodes[cursor].exceptions = std::uncaught_exceptions();
         failed_checks::set_path(path_of(cursor));
+        try {
+            section_event e = section_event::now(true);
+            e.name = name;
+            e.file = file;
+            e.line = line;
+            note(std::move(e));
+        } catch (...) {
+            trace.clear();
+            trace_lost = true;
+        }
         return true;
     }
 
     void leave()
     {
+        note(section_event::now(false));
         nodes[cursor].finished = std::uncaught_exceptions() == nodes[cursor].exceptions;
         cursor = nodes[cursor].parent;
         failed_checks::set_path(path_of(cursor));

@@ -64,6 +64,7 @@ class supervisor {
         test_outcome o;
         unsigned long long checks = 0;
         std::string out, err;
+        std::vector<section_event> trace;
     };
 
     struct slot {
@@ -297,7 +298,7 @@ class supervisor {
         result x;
         bool null = false;
         if (m[0] != static_cast<char>(worker_tag::outcome) || !get_text(m, at, x.out, null) ||
-            !get_text(m, at, x.err, null) || !decoded(m.substr(at), x.o, x.checks))
+            !get_text(m, at, x.err, null) || !get_trace(m, at, x.trace) || !decoded(m.substr(at), x.o, x.checks))
             return;
         s.running = none;
         ended(index, std::move(x));
@@ -541,12 +542,13 @@ public:
                 wait_once();
         }
         auto const at = std::find_if(done.begin(), done.end(), [k](auto const& d) { return d.first == k; });
-        result const x = std::move(at->second);
+        result x = std::move(at->second);
         done.erase(at);
         if (start_threw)
             return report_outcome(r, t, thrown_by_start);
         show(x, capture);
         add_checks(x.checks);
+        section_tree::current().trace = x.trace; // where a report that shows sections reads them
         return report_outcome(r, t, x.o);
     }
 

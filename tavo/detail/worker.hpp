@@ -23,13 +23,15 @@
 #include "failed_checks.hpp"
 #include "outcome.hpp"
 #include "output.hpp"
+#include "sections.hpp"
 #include "signals.hpp"
 
 namespace tavo::detail {
 
 // A message is its length in four bytes, then a tag and what the tag says:
 //   'S' index, where the test's output starts in the two capture files (eight bytes each)
-//   'O' index, the test's standard output and error, then its outcome as `encoded` writes it
+//   'O' index, the test's standard output and error, its section events, then its outcome as
+//       `encoded` writes it
 //   'X' the failed checks that no test ran: between tests, or after the last
 // The supervisor hands out tests as two numbers, the first index and the one past the last.
 enum class worker_tag : char { started = 'S', outcome = 'O', outside = 'X' };
@@ -46,6 +48,48 @@ inline bool get_wide(std::string const& in, std::size_t& at, std::uint64_t& n)
     if (!get_number(in, at, low) || !get_number(in, at, high))
         return false;
     n = low | static_cast<std::uint64_t>(high) << 32;
+    return true;
+}
+
+// A test's section events: their number, then each as its kind, name, file, line, the checks and
+// failures so far and the time.
+inline void put_trace(std::string& out, std::vector<section_event> const& trace)
+{
+    put_number(out, static_cast<std::uint32_t>(trace.size()));
+    for (section_event const& e : trace) {
+        out += e.enter ? 'e' : 'l';
+        put_text(out, e.name, false);
+        put_text(out, e.file, false);
+        put_number(out, static_cast<std::uint32_t>(e.line));
+        put_wide(out, e.checks);
+        put_wide(out, e.failures);
+        put_wide(out, static_cast<std::uint64_t>(e.nanoseconds));
+    }
+}
+
+inline bool get_trace(std::string const& in, std::size_t& at, std::vector<section_event>& trace)
+{
+    std::uint32_t n = 0;
+    if (!get_number(in, at, n))
+        return false;
+    trace.clear();
+    for (std::uint32_t k = 0; k < n; ++k) {
+        section_event e;
+        bool null = false;
+        std::uint32_t line = 0;
+        std::uint64_t checks = 0, failures = 0, ns = 0;
+        if (at >= in.size())
+            return false;
+        e.enter = in[at++] == 'e';
+        if (!get_text(in, at, e.name, null) || !get_text(in, at, e.file, null) || !get_number(in, at, line) ||
+            !get_wide(in, at, checks) || !get_wide(in, at, failures) || !get_wide(in, at, ns))
+            return false;
+        e.line = static_cast<int>(line);
+        e.checks = checks;
+        e.failures = static_cast<std::size_t>(failures);
+        e.nanoseconds = static_cast<long long>(ns);
+        trace.push_back(std::move(e));
+    }
     return true;
 }
 
@@ -197,6 +241,7 @@ class worker {
         put_number(body, static_cast<std::uint32_t>(i));
         put_text(body, read_range(1, out_at, out_end), false);
         put_text(body, read_range(2, err_at, err_end), false);
+        put_trace(body, section_tree::current().trace);
         body += encoded(o, checks_so_far() - before);
         put_message(pending, worker_tag::outcome, body);
         out_at = out_end, err_at = err_end;

@@ -26,4 +26,9 @@ TEST_CASE("prints and fails")
 }
 TEST_CASE("prints and passes", "[fast]") { std::cout << "only to standard output\n"; }
 TEST_CASE("throws", "[io]") { throw std::runtime_error("boom"); }
+TEST_CASE("has sections", "[sections]")
+{
+    SECTION("fails") { CHECK(1 == 2); }
+    SECTION("passes") { CHECK(true); }
+}
 TEST_CASE("crashes") { std::raise(SIGSEGV); }

@@ -77,7 +77,7 @@ string(JSON count LENGTH "${json}" listings tests)
 string(JSON name GET "${json}" listings tests 1 name)
 string(JSON tags GET "${json}" listings tests 1 tags)
 string(JSON line GET "${json}" listings tests 1 source-location line)
-if(NOT version EQUAL 1 OR NOT count EQUAL 6 OR NOT status EQUAL 6 OR NOT name STREQUAL "fails twice"
+if(NOT version EQUAL 1 OR NOT count EQUAL 7 OR NOT status EQUAL 7 OR NOT name STREQUAL "fails twice"
    OR NOT tags STREQUAL "[ \"slow\", \"io\" ]" OR NOT line EQUAL 15)
   message(FATAL_ERROR "the JSON listing (status ${status}) is not as expected:\n${json}")
 endif()
@@ -87,7 +87,7 @@ execute_process(COMMAND ${build}/tavo_suite --list-tests --verbosity high --repo
 string(REGEX MATCHALL "<TestCase>" cases "${xml}")
 list(LENGTH cases count)
 string(FIND "${xml}" "<Name>fails twice</Name>\n      <ClassName/>\n      <Tags>[io][slow]</Tags>\n      <SourceInfo>" at)
-if(NOT count EQUAL 6 OR at EQUAL -1)
+if(NOT count EQUAL 7 OR at EQUAL -1)
   message(FATAL_ERROR "the XML listing is not as expected:\n${xml}")
 endif()
 

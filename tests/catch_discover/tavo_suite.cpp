@@ -26,6 +26,11 @@ TAVO_CASE("prints and fails")
 }
 TAVO_CASE("prints and passes", "[fast]") { std::cout << "only to standard output\n"; }
 TAVO_CASE("throws", "[io]") { throw std::runtime_error("boom"); }
+TAVO_CASE("has sections", "[sections]")
+{
+    TAVO_SECTION("fails") { TAVO_EXPECT(1 == 2); }
+    TAVO_SECTION("passes") { TAVO_EXPECT(true); }
+}
 TAVO_CASE("crashes") { std::raise(SIGSEGV); }
 
 TAVO_MAIN("Same suite")
