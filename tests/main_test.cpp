@@ -560,7 +560,7 @@ TEST(Main, SpeaksCatch2sCommandLine)
     EXPECT_EQ(run_main({"--list-reporters"}).out.rfind("Available reporters:\n  ide:    the IDE's line protocol", 0),
               0u);
 
-    // Running: a spec selects, -r and -o pick the report and its file, -d yes times it.
+    // Running: a test spec selects, -r and -o pick the report and its file, -d yes times it.
     std::string const file = temp_path("catch_out.tap");
     outcome const run = run_main({"[math]", "-r", "tap", "-o", file, "-d", "yes", "--in-process"});
     EXPECT_EQ(run.status, 0);

@@ -222,7 +222,7 @@ class test_spec {
         bool tag = false;                  // "[tag]", else a name
         std::vector<pattern_char> pattern; // folded; an unescaped `*` takes any run of characters
     };
-    // Every term of an alternative holds for a test it matches; a test matches the spec when one
+    // Every term of an alternative holds for a test it matches; a test matches when one
     // alternative does.
     std::vector<std::vector<term>> alternatives;
 
@@ -237,7 +237,7 @@ class test_spec {
     }
 
 public:
-    // Empty when `text` reads as a spec, else what is wrong.
+    // Empty when `text` reads as a test spec, else what is wrong.
     std::string add(std::string const& text)
     {
         std::vector<term> alternative;
@@ -409,20 +409,20 @@ public:
         std::vector<bool> named(v.facts.size(), false);
         for (std::string const& n : names)
             named[static_cast<std::size_t>(v.find(n))] = true; // every name is known by now
-        test_spec spec;
+        test_spec specified;
         for (std::string const& text : specs) {
             std::vector<pattern_char> chars;
             long long const at = read_listed(text, chars) ? v.find(text_of(chars)) : -1;
             if (at >= 0)
                 named[static_cast<std::size_t>(at)] = true;
             else
-                spec.add(text);
+                specified.add(text);
         }
         bool const all = names.empty() && included.empty() && specs.empty();
         std::vector<std::size_t> chosen;
         for (std::size_t i = 0; i < v.facts.size(); ++i) {
             bool const wanted = (all && !v.facts[i].hidden) || named[i] || matches(included, v.facts[i]) ||
-                                (!spec.empty() && spec.matches(v.facts[i]));
+                                (!specified.empty() && specified.matches(v.facts[i]));
             if (wanted && !matches(excluded, v.facts[i]))
                 chosen.push_back(i);
         }
