@@ -15,6 +15,7 @@
 #include "detail/capture.hpp"
 #include "detail/check_core.hpp"
 #include "detail/output.hpp"
+#include "detail/registrations.hpp"
 #include "detail/sections.hpp"
 #include "detail/text.hpp"
 #include "tavo_listener.hpp"
@@ -34,20 +35,12 @@ class basic_catch_xml_listener {
     detail::record_output out;
     detail::output_capture const* capture;
     bool durations;
-    std::vector<registration const*> sources; // by name
+    detail::registrations_by_name sources;
     // Failed checks count against the checks that ran; errors and crashes are failures beside them.
     std::size_t passed_cases = 0, failed_cases = 0, failed_checks = 0, errors = 0;
     unsigned long long checks_before = 0;
     typename Clock::time_point test_start{};
     std::string words_case, words_tail; // the last words, composed at each start
-
-    registration const* source_of(std::string const& name) const
-    {
-        auto const at =
-            std::lower_bound(sources.begin(), sources.end(), name,
-                             [](registration const* r, std::string const& n) { return n.compare(r->name) > 0; });
-        return at != sources.end() && name == (*at)->name ? *at : nullptr;
-    }
 
     static std::string attr(char const* name, std::string const& value)
     {
@@ -57,14 +50,14 @@ class basic_catch_xml_listener {
     // ` filename="f" line="n"` of the test's registration, or nothing for a test built by hand.
     std::string site(std::string const& test_name) const
     {
-        registration const* r = source_of(test_name);
+        registration const* r = sources.find(test_name);
         return r == nullptr ? std::string() : attr("filename", r->file) + attr("line", std::to_string(r->line));
     }
 
     std::string open_case(test const& t) const
     {
         std::string out_ = "    <TestCase" + attr("name", t.name());
-        if (registration const* r = source_of(t.name()); r != nullptr && r->tags != nullptr && *r->tags != '\0') {
+        if (registration const* r = sources.find(t.name()); r != nullptr && r->tags != nullptr && *r->tags != '\0') {
             std::vector<std::string> tags;
             for (char const* p = r->tags; *p != '\0';) {
                 char const* const open = std::strchr(p, '[');
@@ -313,13 +306,7 @@ public:
 
     void begin(suite const&, char const* info)
     {
-        sources.clear();
-        for (registration const* r = registration::first(); r != nullptr; r = r->next)
-            if (r->file != nullptr)
-                sources.push_back(r);
-        std::stable_sort(sources.begin(), sources.end(), [](registration const* a, registration const* b) {
-            return std::strcmp(a->name, b->name) < 0;
-        });
+        sources.read();
         passed_cases = failed_cases = failed_checks = errors = 0;
         checks_before = detail::checks_so_far();
         std::string const name = attr("name", detail::printable(info));

@@ -2,10 +2,8 @@
 #ifndef TAVO_JUNIT_LISTENER_HPP
 #define TAVO_JUNIT_LISTENER_HPP
 
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -13,6 +11,7 @@
 
 #include "detail/capture.hpp"
 #include "detail/output.hpp"
+#include "detail/registrations.hpp"
 #include "detail/text.hpp"
 #include "tavo_listener.hpp"
 #include "tavo_registry.hpp"
@@ -29,9 +28,9 @@ template <class Clock>
 class basic_junit_listener {
     detail::record_output out;
     detail::output_capture const* capture;
-    std::string name;                         // the suite's, escaped
-    std::vector<registration const*> sources; // the tests registered in place, by name
-    std::string cases;                        // the finished tests' elements
+    std::string name; // the suite's, escaped
+    detail::registrations_by_name sources;
+    std::string cases; // the finished tests' elements
     std::size_t tests = 0, failures = 0, errors = 0, skips = 0;
     unsigned long long checks_before = 0; // the program's count of checks run, at `begin`
     std::vector<std::size_t> unrun;       // where each test's "not run" element starts in not_run
@@ -50,12 +49,8 @@ class basic_junit_listener {
     // any other by the suite.
     std::string class_of(std::string const& test_name) const
     {
-        auto const at =
-            std::lower_bound(sources.begin(), sources.end(), test_name,
-                             [](registration const* r, std::string const& n) { return n.compare(r->name) > 0; });
-        if (at == sources.end() || test_name != (*at)->name)
-            return name;
-        return detail::xml_escaped((*at)->file);
+        registration const* const r = sources.find(test_name);
+        return r == nullptr ? name : detail::xml_escaped(r->file);
     }
 
     std::string open_case(std::string const& test_name, typename Clock::duration time) const
@@ -111,13 +106,7 @@ public:
     void begin(suite const& s, char const* info)
     {
         name = detail::xml_escaped(detail::printable(info));
-        sources.clear();
-        for (registration const* r = registration::first(); r != nullptr; r = r->next)
-            if (r->file != nullptr)
-                sources.push_back(r);
-        std::stable_sort(sources.begin(), sources.end(), [](registration const* a, registration const* b) {
-            return std::strcmp(a->name, b->name) < 0;
-        });
+        sources.read();
         cases.clear();
         tests = failures = errors = skips = 0;
         checks_before = detail::checks_so_far();

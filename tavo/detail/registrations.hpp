@@ -1,0 +1,43 @@
+// The tests registered in place, looked up by name: where a report finds a test's file, line and
+// tags, which a suite's test does not carry.
+#ifndef TAVO_DETAIL_REGISTRATIONS_HPP
+#define TAVO_DETAIL_REGISTRATIONS_HPP
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../tavo_registry.hpp"
+
+namespace tavo::detail {
+
+class registrations_by_name {
+    std::vector<registration const*> sorted;
+
+public:
+    // Read again at each run's start: a program may register more between runs.
+    void read()
+    {
+        sorted.clear();
+        for (registration const* r = registration::first(); r != nullptr; r = r->next)
+            if (r->file != nullptr)
+                sorted.push_back(r);
+        std::stable_sort(sorted.begin(), sorted.end(), [](registration const* a, registration const* b) {
+            return std::strcmp(a->name, b->name) < 0;
+        });
+    }
+
+    // The registration of this name, or null for a test built by hand.
+    registration const* find(std::string const& name) const
+    {
+        auto const at =
+            std::lower_bound(sorted.begin(), sorted.end(), name,
+                             [](registration const* r, std::string const& n) { return n.compare(r->name) > 0; });
+        return at != sorted.end() && name == (*at)->name ? *at : nullptr;
+    }
+};
+
+} // namespace tavo::detail
+
+#endif
