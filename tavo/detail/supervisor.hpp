@@ -97,16 +97,19 @@ class supervisor {
     struct sigaction saved[5] = {};
     static constexpr int handled[5] = {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
-    result* ended_result(std::size_t index)
+    // Where the test's result waits in `done`, or its end; const or not, as `done` is.
+    template <class List>
+    static auto ended_at(List& list, std::size_t index)
     {
-        for (auto& d : done)
-            if (d.first == index)
-                return &d.second;
-        return nullptr;
+        return std::find_if(list.begin(), list.end(), [index](auto const& d) { return d.first == index; });
     }
-    bool has_ended(std::size_t index) const
+    bool has_ended(std::size_t index) const { return ended_at(done, index) != done.end(); }
+
+    // The worker and every process of its group; the worker too should it not lead the group yet.
+    static void kill_worker(slot const& s)
     {
-        return std::any_of(done.begin(), done.end(), [index](auto const& d) { return d.first == index; });
+        ::kill(-s.pid, SIGKILL);
+        ::kill(s.pid, SIGKILL);
     }
 
     bool per_test() const { return how.jobs > 1 || how.isolate || how.fail_fast; }
@@ -308,8 +311,9 @@ class supervisor {
     {
         if (how.fail_fast && x.o.kind != outcome_kind::success && x.o.kind != outcome_kind::skipped)
             stop_handing = true;
-        if (result* const already = ended_result(index))
-            *already = std::move(x);
+        auto const already = ended_at(done, index);
+        if (already != done.end())
+            already->second = std::move(x);
         else
             done.emplace_back(index, std::move(x));
     }
@@ -391,7 +395,7 @@ class supervisor {
         stop_handing = true;
         for (slot const& s : slots)
             if (s.pid > 0)
-                ::kill(-s.pid, SIGKILL), ::kill(s.pid, SIGKILL);
+                kill_worker(s);
         reap(0);
     }
 
@@ -446,8 +450,7 @@ class supervisor {
         for (slot& s : slots)
             if (s.pid > 0 && s.running != none && limits_time(how.timeout) && !s.timed_out && s.deadline <= later) {
                 s.timed_out = true;
-                ::kill(-s.pid, SIGKILL);
-                ::kill(s.pid, SIGKILL);
+                kill_worker(s);
             }
     }
 
@@ -490,7 +493,7 @@ public:
     {
         for (slot const& s : slots)
             if (s.pid > 0)
-                ::kill(-s.pid, SIGKILL), ::kill(s.pid, SIGKILL);
+                kill_worker(s);
         reap(0);
         for (int i = 0; i < 5; ++i)
             ::sigaction(handled[i], &saved[i], nullptr);
@@ -541,7 +544,7 @@ public:
             if (!has_ended(k))
                 wait_once();
         }
-        auto const at = std::find_if(done.begin(), done.end(), [k](auto const& d) { return d.first == k; });
+        auto const at = ended_at(done, k);
         result x = std::move(at->second);
         done.erase(at);
         if (start_threw)
