@@ -270,7 +270,8 @@ TEST(Main, UsageErrorsRunNothing)
         {"--jobs", "4097"},
         {"--repeat", "99999999999"},
         {"--repeat", "9223372036854775808"},
-        {"--repeat", "50000000"}, // times the suite's six tests
+        {"--repeat", "50000000"},       // times the suite's six tests
+        {"-l", "--repeat", "50000000"}, // a listing too, before it would list them
         {"--timeout", "0.0000001"},
         {"--timeout", "0.0009"},
     };

@@ -457,6 +457,12 @@ struct run_order {
     bool shuffle = false;
     std::uint64_t seed = 0;
 
+    // How many of `chosen` tests fall in this shard.
+    std::size_t in_shard(std::size_t chosen) const
+    {
+        return chosen / shard_count + (shard_index < chosen % shard_count ? 1 : 0);
+    }
+
     std::vector<std::size_t> apply(std::vector<std::size_t> const& chosen) const
     {
         std::vector<std::size_t> mine;

@@ -266,6 +266,11 @@ public:
         if (options.lexical)
             std::stable_sort(chosen.begin(), chosen.end(),
                              [this](std::size_t a, std::size_t b) { return view.facts[a].name < view.facts[b].name; });
+        std::size_t const mine = options.order.in_shard(chosen.size());
+        if (mine != 0 && options.order.repeat > run_order::max_runs / mine)
+            return usage_error("--repeat " + std::to_string(options.order.repeat) + " runs " + std::to_string(mine) +
+                               " tests more times than one run holds (" + std::to_string(run_order::max_runs) +
+                               " runs)");
         if (options.catch_list != catch_listing::none) {
             // As Catch2 lists: nothing matched is an empty listing, and the status is the count.
             std::size_t n = 0;
@@ -276,12 +281,6 @@ public:
             std::cerr << "tavo: no test matches the selection; nothing was run\n";
             return 2;
         }
-        std::size_t const shards = options.order.shard_count;
-        std::size_t const mine = chosen.size() / shards + (options.order.shard_index < chosen.size() % shards ? 1 : 0);
-        if (mine != 0 && options.order.repeat > run_order::max_runs / mine)
-            return usage_error("--repeat " + std::to_string(options.order.repeat) + " runs " + std::to_string(mine) +
-                               " tests more times than one run holds (" + std::to_string(run_order::max_runs) +
-                               " runs)");
         if (options.order.shuffle && !options.seeded)
             options.order.seed = fresh_seed();
         std::vector<std::size_t> const order = options.order.apply(chosen);
