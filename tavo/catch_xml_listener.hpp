@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
-#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "detail/output.hpp"
 #include "detail/registrations.hpp"
 #include "detail/sections.hpp"
+#include "detail/selection.hpp"
 #include "detail/text.hpp"
 #include "tavo_listener.hpp"
 #include "tavo_registry.hpp"
@@ -59,19 +59,8 @@ class basic_catch_xml_listener {
         std::string out_ = "    <TestCase" + attr("name", t.name());
         if (registration const* r = sources.find(t.name()); r != nullptr && r->tags != nullptr && *r->tags != '\0') {
             std::vector<std::string> tags;
-            for (char const* p = r->tags; *p != '\0';) {
-                char const* const open = std::strchr(p, '[');
-                char const* const close = open != nullptr ? std::strchr(open, ']') : nullptr;
-                if (close == nullptr)
-                    break;
-                tags.emplace_back(open, close + 1);
-                p = close + 1;
-            }
-            std::sort(tags.begin(), tags.end());
-            std::string joined;
-            for (std::string const& tag : tags)
-                joined += tag;
-            out_ += attr("tags", joined);
+            detail::split_tags(r->tags, tags); // the run has refused malformed tags before it starts
+            out_ += attr("tags", detail::sorted_tags(tags));
         }
         return out_ + site(t.name()) + ">\n";
     }

@@ -23,17 +23,6 @@ inline std::string counted(std::size_t n, char const* what)
     return std::to_string(n) + ' ' + what + (n == 1 ? "" : "s");
 }
 
-// A test's tags as Catch2 shows them: sorted, written together.
-inline std::string sorted_tags(test_facts const& t)
-{
-    std::vector<std::string> tags = t.tag_list;
-    std::sort(tags.begin(), tags.end());
-    std::string out;
-    for (std::string const& tag : tags)
-        out += tag;
-    return out;
-}
-
 // A JSON string: quotes, backslashes and control bytes escaped, the rest as it is (UTF-8).
 inline std::string json_quoted(std::string const& text)
 {
@@ -83,7 +72,7 @@ inline std::string xml_listing(char const* suite_name, std::uint64_t seed, suite
     for (std::size_t i : run) {
         test_facts const& t = view.facts[i];
         out += "    <TestCase>\n      <Name>" + xml_escaped(t.name) + "</Name>\n      <ClassName/>\n      <Tags>" +
-               xml_escaped(sorted_tags(t)) + "</Tags>\n      <SourceInfo>\n        <File>" +
+               xml_escaped(sorted_tags(t.tag_list)) + "</Tags>\n      <SourceInfo>\n        <File>" +
                xml_escaped(t.file != nullptr ? t.file : "") + "</File>\n        <Line>" + std::to_string(t.line) +
                "</Line>\n      </SourceInfo>\n    </TestCase>\n";
     }
@@ -167,7 +156,7 @@ inline std::string catch_list(run_options const& o, char const* suite_name, suit
             out += "    (NO DESCRIPTION)\n";
         }
         if (!t.tag_list.empty())
-            out += "      " + sorted_tags(t) + '\n';
+            out += "      " + sorted_tags(t.tag_list) + '\n';
     }
     listed_count = run.size();
     return out + counted(run.size(), o.selects ? "matching test case" : "test case") + "\n\n";

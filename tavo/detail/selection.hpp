@@ -121,6 +121,16 @@ inline bool split_tags(char const* text, std::vector<std::string>& tags)
     return true;
 }
 
+// Tags as Catch2 shows them: sorted, written together.
+inline std::string sorted_tags(std::vector<std::string> tags)
+{
+    std::sort(tags.begin(), tags.end());
+    std::string out;
+    for (std::string const& tag : tags)
+        out += tag;
+    return out;
+}
+
 // What a run knows of each test of its suite beyond its callable, read once: the name, and for a
 // test registered in place its tags, split, and its source file and line. Selection, listing and
 // discovery all read this, position for position with the suite.
