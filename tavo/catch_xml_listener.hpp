@@ -9,10 +9,10 @@
 #include <iostream>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "detail/capture.hpp"
 #include "detail/check_core.hpp"
+#include "detail/lean_vector.hpp"
 #include "detail/output.hpp"
 #include "detail/registrations.hpp"
 #include "detail/sections.hpp"
@@ -58,7 +58,7 @@ class basic_catch_xml_listener {
     {
         std::string out_ = "    <TestCase" + attr("name", t.name());
         if (registration const* r = sources.find(t.name()); r != nullptr && r->tags != nullptr && *r->tags != '\0') {
-            std::vector<std::string> tags;
+            detail::lean_vector<std::string> tags;
             detail::split_tags(r->tags, tags); // the run has refused malformed tags before it starts
             out_ += attr("tags", detail::sorted_tags(tags));
         }
@@ -122,7 +122,7 @@ class basic_catch_xml_listener {
     // operator, bracket or quote).
     static std::string expression(std::string reason, std::string const& where, int depth)
     {
-        std::vector<std::string> path;
+        detail::lean_vector<std::string> path;
         std::string::size_type const colon = reason.find(": ");
         if (colon != std::string::npos && reason.compare(0, 5, "TAVO_") != 0 &&
             reason.find_first_of("()[]{}<>=!&|\"'+*%^~?", 0) >= colon) {
@@ -168,12 +168,12 @@ class basic_catch_xml_listener {
 
     // The failed checks of one record, as the runner joined them: the first at the record's site,
     // each later one after " | line N: " (or " | file:N: " in another file).
-    static std::vector<failed> failures_of(test_failure const& e)
+    static detail::lean_vector<failed> failures_of(test_failure const& e)
     {
         std::string text = e.reason;
         if (more_of(text) != 0)
             text.erase(text.rfind(" | and "));
-        std::vector<failed> all;
+        detail::lean_vector<failed> all;
         std::string file = e.filename;
         int line = e.lineno;
         std::size_t from = 0;
@@ -213,16 +213,16 @@ class basic_catch_xml_listener {
     // The case's sections as its runs went through them, each failed check inside the section it
     // failed in, when the test's section events are at hand (in process, or sent by the worker);
     // else each failed check inside the sections its record names.
-    std::string body(std::vector<failed> const& all) const
+    std::string body(detail::lean_vector<failed> const& all) const
     {
-        std::vector<detail::section_event> const& trace = detail::section_tree::current().trace;
+        detail::lean_vector<detail::section_event> const& trace = detail::section_tree::current().trace;
         std::string out;
         if (trace.empty()) {
             for (failed const& f : all)
                 out += expression(f.reason, where(f), 6);
             return out;
         }
-        std::vector<std::size_t> open; // the entries of the sections the walk is in
+        detail::lean_vector<std::size_t> open; // the entries of the sections the walk is in
         std::size_t next = 0;
         auto const failures_until = [&](std::size_t count) {
             std::string path;
@@ -308,7 +308,7 @@ public:
 
     void failure(test const& t, test_failure const& e)
     {
-        std::vector<failed> const all = failures_of(e);
+        detail::lean_vector<failed> const all = failures_of(e);
         failed_checks += all.size() + more_of(e.reason);
         finish(t, body(all), false);
     }

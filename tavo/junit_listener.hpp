@@ -7,9 +7,9 @@
 #include <iostream>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "detail/capture.hpp"
+#include "detail/lean_vector.hpp"
 #include "detail/output.hpp"
 #include "detail/registrations.hpp"
 #include "detail/text.hpp"
@@ -32,8 +32,8 @@ class basic_junit_listener {
     detail::registrations_by_name sources;
     std::string cases; // the finished tests' elements
     std::size_t tests = 0, failures = 0, errors = 0, skips = 0;
-    unsigned long long checks_before = 0; // the program's count of checks run, at `begin`
-    std::vector<std::size_t> unrun;       // where each test's "not run" element starts in not_run
+    unsigned long long checks_before = 0;   // the program's count of checks run, at `begin`
+    detail::lean_vector<std::size_t> unrun; // where each test's "not run" element starts in not_run
     std::string not_run;
     typename Clock::time_point suite_start{};
     typename Clock::time_point test_start{};

@@ -369,7 +369,7 @@ TEST(Main, TheSuiteViewKnowsWhereEachTestIsDefined)
         char const* name;
         char const* file;
         int line;
-        std::vector<std::string> tags;
+        tavo::detail::lean_vector<std::string> tags;
     };
     fact_case const cases[] = {
         {0, "passes", __FILE__, passes_line, {}},

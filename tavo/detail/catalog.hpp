@@ -5,7 +5,6 @@
 #define TAVO_DETAIL_CATALOG_HPP
 
 #include <iostream>
-#include <memory>
 #include <ostream>
 #include <string>
 
@@ -16,6 +15,7 @@
 #include "../plain_listener.hpp"
 #include "../tap_listener.hpp"
 #include "capture.hpp"
+#include "owned.hpp"
 #include "reporters.hpp"
 #include "run_options.hpp"
 
@@ -23,8 +23,8 @@ namespace tavo::detail {
 
 // `file` is null for standard output; `capture` is null unless some reporter wants it. A kind
 // without one only lists.
-using make_reporter = std::unique_ptr<reporter> (*)(std::ostream* file, run_options const& options,
-                                                    output_capture const* capture);
+using make_reporter = owned<reporter> (*)(std::ostream* file, run_options const& options,
+                                          output_capture const* capture);
 
 struct reporter_kind {
     char const* name;
@@ -34,36 +34,35 @@ struct reporter_kind {
     make_reporter make;
 };
 
-inline std::unique_ptr<reporter> make_ide(std::ostream* file, run_options const&, output_capture const*)
+inline owned<reporter> make_ide(std::ostream* file, run_options const&, output_capture const*)
 {
     // On standard output, where std::cout writes when the run starts, whatever a test does to it.
     if (file == nullptr)
-        return std::make_unique<reporter_of<eclipse_listener>>();
-    return std::make_unique<reporter_of<ide_stream_listener>>(*file);
+        return make_owned<reporter_of<eclipse_listener>>();
+    return make_owned<reporter_of<ide_stream_listener>>(*file);
 }
 
-inline std::unique_ptr<reporter> make_plain(std::ostream* file, run_options const& options, output_capture const*)
+inline owned<reporter> make_plain(std::ostream* file, run_options const& options, output_capture const*)
 {
     plain_listener::options o;
     o.verbose = options.verbose;
     o.durations = options.durations;
-    return std::make_unique<reporter_of<plain_listener>>(file != nullptr ? *file : std::cout, o);
+    return make_owned<reporter_of<plain_listener>>(file != nullptr ? *file : std::cout, o);
 }
 
-inline std::unique_ptr<reporter> make_tap(std::ostream* file, run_options const&, output_capture const*)
+inline owned<reporter> make_tap(std::ostream* file, run_options const&, output_capture const*)
 {
-    return std::make_unique<reporter_of<tap_listener>>(file != nullptr ? *file : std::cout);
+    return make_owned<reporter_of<tap_listener>>(file != nullptr ? *file : std::cout);
 }
 
-inline std::unique_ptr<reporter> make_junit(std::ostream* file, run_options const&, output_capture const* capture)
+inline owned<reporter> make_junit(std::ostream* file, run_options const&, output_capture const* capture)
 {
-    return std::make_unique<reporter_of<junit_listener>>(file != nullptr ? *file : std::cout, capture);
+    return make_owned<reporter_of<junit_listener>>(file != nullptr ? *file : std::cout, capture);
 }
 
-inline std::unique_ptr<reporter> make_xml(std::ostream* file, run_options const& options, output_capture const* capture)
+inline owned<reporter> make_xml(std::ostream* file, run_options const& options, output_capture const* capture)
 {
-    return std::make_unique<reporter_of<catch_xml_listener>>(file != nullptr ? *file : std::cout, capture,
-                                                             options.durations);
+    return make_owned<reporter_of<catch_xml_listener>>(file != nullptr ? *file : std::cout, capture, options.durations);
 }
 
 // The first is the default.

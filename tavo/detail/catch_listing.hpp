@@ -8,11 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "catalog.hpp"
+#include "lean_vector.hpp"
 #include "run_options.hpp"
 #include "selection.hpp"
+#include "stable_sort.hpp"
 #include "text.hpp"
 
 namespace tavo::detail {
@@ -43,7 +44,7 @@ inline std::string json_quoted(std::string const& text)
 
 // The tests as Catch2's JSON reporter lists them, which catch_discover_tests of Catch2 3 reads.
 inline std::string json_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
-                                std::vector<std::size_t> const& run)
+                                lean_vector<std::size_t> const& run)
 {
     std::string out = "{\n  \"version\": 1,\n  \"metadata\": {\n    \"name\": " + json_quoted(printable(suite_name)) +
                       ",\n    \"rng-seed\": " + std::to_string(seed) + "\n  },\n  \"listings\": {\n    \"tests\": [";
@@ -64,7 +65,7 @@ inline std::string json_listing(char const* suite_name, std::uint64_t seed, suit
 
 // The tests as Catch2's XML reporter lists them (its version 3), which TestMate reads.
 inline std::string xml_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
-                               std::vector<std::size_t> const& run)
+                               lean_vector<std::size_t> const& run)
 {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catch2TestRun name=\"" +
                       xml_escaped(printable(suite_name)) + "\" rng-seed=\"" + std::to_string(seed) +
@@ -81,7 +82,7 @@ inline std::string xml_listing(char const* suite_name, std::uint64_t seed, suite
 
 // The text of the listing the options ask for, and how many it lists.
 inline std::string catch_list(run_options const& o, char const* suite_name, suite_view const& view,
-                              std::vector<std::size_t> const& run, std::size_t& listed_count)
+                              lean_vector<std::size_t> const& run, std::size_t& listed_count)
 {
     std::string out;
     bool json = false, xml = false;
@@ -121,11 +122,11 @@ inline std::string catch_list(run_options const& o, char const* suite_name, suit
     }
     if (o.catch_list == catch_listing::tags) {
         // Each tag once, ordered and grouped without regard to case, with how many tests have it.
-        std::vector<std::pair<std::string, std::string>> tags; // folded, as written
+        lean_vector<std::pair<std::string, std::string>> tags; // folded, as written
         for (std::size_t i : run)
             for (std::string const& tag : view.facts[i].tag_list)
                 tags.emplace_back(folded(tag), tag);
-        std::sort(tags.begin(), tags.end());
+        stable_sort(tags, [](auto const& a, auto const& b) { return a < b; });
         out = o.selects ? "Tags for matching test cases:\n" : "All available tags:\n";
         std::size_t distinct = 0;
         for (std::size_t k = 0; k < tags.size();) {

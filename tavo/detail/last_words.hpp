@@ -4,7 +4,8 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
+
+#include "lean_vector.hpp"
 
 namespace tavo::detail {
 
@@ -28,7 +29,7 @@ public:
     piece const* end() const { return pieces.data() + pieces.size(); }
 
 private:
-    std::vector<piece> pieces; // grown at a test's start, never in the handler; as many as the reports need
+    lean_vector<piece> pieces; // grown at a test's start, never in the handler; as many as the reports need
 
     void push(piece p)
     {

@@ -6,14 +6,15 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "../tavo_registry.hpp"
+#include "lean_vector.hpp"
+#include "stable_sort.hpp"
 
 namespace tavo::detail {
 
 class registrations_by_name {
-    std::vector<registration const*> sorted;
+    lean_vector<registration const*> sorted;
 
 public:
     // Read again at each run's start: a program may register more between runs.
@@ -23,9 +24,8 @@ public:
         for (registration const* r = registration::first(); r != nullptr; r = r->next)
             if (r->file != nullptr)
                 sorted.push_back(r);
-        std::stable_sort(sorted.begin(), sorted.end(), [](registration const* a, registration const* b) {
-            return std::strcmp(a->name, b->name) < 0;
-        });
+        stable_sort(sorted,
+                    [](registration const* a, registration const* b) { return std::strcmp(a->name, b->name) < 0; });
     }
 
     // The registration of this name, or null for a test built by hand.

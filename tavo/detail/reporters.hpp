@@ -4,10 +4,10 @@
 #define TAVO_DETAIL_REPORTERS_HPP
 
 #include <utility>
-#include <vector>
 
 #include "../tavo_listener.hpp"
 #include "last_words.hpp"
+#include "lean_vector.hpp"
 
 namespace tavo::detail {
 
@@ -48,10 +48,10 @@ public:
 // A listener that hands each event to several reporters, in the order given. It holds them by
 // pointer, so the runner's copy of it reaches the same ones.
 class fan_out {
-    std::vector<reporter*> to;
+    lean_vector<reporter*> to;
 
 public:
-    explicit fan_out(std::vector<reporter*> reporters) : to(std::move(reporters)) {}
+    explicit fan_out(lean_vector<reporter*> reporters) : to(std::move(reporters)) {}
 
     void begin(suite const& s, char const* info)
     {

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
+#include "lean_vector.hpp"
 #include "selection.hpp"
 
 namespace tavo::detail {
@@ -31,14 +31,14 @@ struct run_options {
     selection chosen;
     run_order order;
     bool seeded = false;
-    std::vector<reporter_choice> reporters;
+    lean_vector<reporter_choice> reporters;
     // The Catch2 spellings' own wishes.
     catch_listing catch_list = catch_listing::none;
     bool high_verbosity = false;       // --verbosity high: listings with each test's file and line
     bool lexical = false;              // --order lex
     bool filenames_as_tags = false;    // -#: each test tagged [#file], its source's name without extension
     std::string out_file;              // -o, --out: the report's file
-    std::vector<std::string> sections; // -c, --section: the one section path to run
+    lean_vector<std::string> sections; // -c, --section: the one section path to run
 };
 
 } // namespace tavo::detail

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <exception>
 #include <string>
-#include <vector>
 
 #include <time.h>
 
 #include "../tavo_section.hpp"
 #include "check_core.hpp"
 #include "failed_checks.hpp"
+#include "lean_vector.hpp"
 
 namespace tavo::detail {
 
@@ -51,13 +51,13 @@ class section_tree {
         char const* file;
         int line;
         std::size_t parent;
-        std::vector<std::size_t> children;
+        lean_vector<std::size_t> children;
         bool done = false;
         bool entered_one = false; // a section under this one was entered in this run
         bool finished = false;    // this run left the section at the end of its body
         int exceptions = 0;       // uncaught when the run entered it
     };
-    std::vector<node> nodes;
+    lean_vector<node> nodes;
     std::size_t cursor = 0;  // the section the test is in; 0, the test itself, outside all
     std::size_t deepest = 0; // the innermost section entered in this run
     bool trace_lost = false;
@@ -76,7 +76,7 @@ class section_tree {
     }
 
 public:
-    std::vector<section_event> trace; // this test's, every run of it; empty if memory ran out
+    lean_vector<section_event> trace; // this test's, every run of it; empty if memory ran out
 
     // Out of memory for one more event: a report goes without the sections, never a test.
     void note(section_event e) noexcept
@@ -181,9 +181,9 @@ public:
 
     // The names of the section path a run is limited to (Catch2's -c), outermost first: at each of
     // those depths only the section of that name runs; below them, all do. Empty: every section.
-    static std::vector<std::string>& only_path()
+    static lean_vector<std::string>& only_path()
     {
-        static std::vector<std::string> path;
+        static lean_vector<std::string> path;
         return path;
     }
 

@@ -7,10 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "../tavo_registry.hpp"
 #include "../tavo_suite.hpp"
+#include "lean_vector.hpp"
+#include "stable_sort.hpp"
 #include "text.hpp"
 
 namespace tavo::detail {
@@ -24,7 +25,7 @@ struct pattern_char {
 
 // Undoes `listed` (detail/text.hpp), and takes `\*`, `\?` and `\-` as well. False on a malformed
 // escape.
-inline bool read_listed(std::string const& in, std::vector<pattern_char>& out)
+inline bool read_listed(std::string const& in, lean_vector<pattern_char>& out)
 {
     out.clear();
     for (std::size_t i = 0; i < in.size(); ++i) {
@@ -53,7 +54,7 @@ inline bool read_listed(std::string const& in, std::vector<pattern_char>& out)
     return true;
 }
 
-inline std::string text_of(std::vector<pattern_char> const& p)
+inline std::string text_of(lean_vector<pattern_char> const& p)
 {
     std::string r;
     r.reserve(p.size());
@@ -64,7 +65,7 @@ inline std::string text_of(std::vector<pattern_char> const& p)
 
 // `*` takes any run of characters, `?` one character (a whole UTF-8 sequence); the pattern must
 // cover the whole text.
-inline bool glob_match(std::vector<pattern_char> const& p, std::string const& s)
+inline bool glob_match(lean_vector<pattern_char> const& p, std::string const& s)
 {
     auto const one_char = [&s](std::size_t i) {
         std::size_t n = 1;
@@ -98,7 +99,7 @@ inline bool glob_match(std::vector<pattern_char> const& p, std::string const& s)
 
 // "[parser][slow]" into its tags, brackets kept, blanks between them allowed. False when the text
 // is not of that form, so a misspelt tag is reported rather than never matched.
-inline bool split_tags(char const* text, std::vector<std::string>& tags)
+inline bool split_tags(char const* text, lean_vector<std::string>& tags)
 {
     tags.clear();
     if (text == nullptr)
@@ -122,9 +123,9 @@ inline bool split_tags(char const* text, std::vector<std::string>& tags)
 }
 
 // Tags as Catch2 shows them: sorted, written together.
-inline std::string sorted_tags(std::vector<std::string> tags)
+inline std::string sorted_tags(lean_vector<std::string> tags)
 {
-    std::sort(tags.begin(), tags.end());
+    stable_sort(tags, [](std::string const& a, std::string const& b) { return a < b; });
     std::string out;
     for (std::string const& tag : tags)
         out += tag;
@@ -137,25 +138,25 @@ inline std::string sorted_tags(std::vector<std::string> tags)
 struct test_facts {
     std::string name;
     char const* tags = nullptr; // "[a][b]" as written, or null
-    std::vector<std::string> tag_list;
+    lean_vector<std::string> tag_list;
     char const* file = nullptr; // null for a test built by hand
     int line = 0;
     bool hidden = false; // tagged [.]: run only when asked for by name or a pattern
 };
 
 class suite_view {
-    std::vector<std::size_t> by_name; // positions, sorted by name
+    lean_vector<std::size_t> by_name; // positions, sorted by name
 
     // The first position, in name order, whose name is not less than `name`.
     template <class Name>
-    std::vector<std::size_t>::const_iterator first_named(Name const& name) const
+    lean_vector<std::size_t>::const_iterator first_named(Name const& name) const
     {
         return std::lower_bound(by_name.begin(), by_name.end(), name,
                                 [this](std::size_t i, Name const& n) { return facts[i].name < n; });
     }
 
 public:
-    std::vector<test_facts> facts;
+    lean_vector<test_facts> facts;
 
     // " (a.cpp:3, b.cpp:9)": where the tests of this name are defined, as far as they are known.
     static std::string sites_of(std::string const& name)
@@ -165,6 +166,12 @@ public:
             if (r->file != nullptr && name == r->name)
                 out += (out.empty() ? " (" : ", ") + listed(r->file) + ':' + std::to_string(r->line);
         return out.empty() ? out : out + ')';
+    }
+
+    // Positions of this suite put in the order of their names, equal names as they came.
+    void order_by_name(lean_vector<std::size_t>& positions) const
+    {
+        stable_sort(positions, [this](std::size_t a, std::size_t b) { return facts[a].name < facts[b].name; });
     }
 
     // Where the test of this name stands in the suite, or -1.
@@ -185,8 +192,7 @@ public:
             facts[i].name = s[i].name();
             by_name[i] = i;
         }
-        std::stable_sort(by_name.begin(), by_name.end(),
-                         [this](std::size_t a, std::size_t b) { return facts[a].name < facts[b].name; });
+        order_by_name(by_name);
         // The second of two equal names in suite order is the one told, as a reader would meet it.
         std::size_t twice = s.size();
         for (std::size_t k = 1; k < by_name.size(); ++k)
@@ -230,11 +236,11 @@ class test_spec {
     struct term {
         bool exclude = false;
         bool tag = false;                  // "[tag]", else a name
-        std::vector<pattern_char> pattern; // folded; an unescaped `*` takes any run of characters
+        lean_vector<pattern_char> pattern; // folded; an unescaped `*` takes any run of characters
     };
     // Every term of an alternative holds for a test it matches; a test matches when one
     // alternative does.
-    std::vector<std::vector<term>> alternatives;
+    lean_vector<lean_vector<term>> alternatives;
 
     static bool term_matches(term const& t, test_facts const& f)
     {
@@ -250,7 +256,7 @@ public:
     // Empty when `text` reads as a test spec, else what is wrong.
     std::string add(std::string const& text)
     {
-        std::vector<term> alternative;
+        lean_vector<term> alternative;
         term current;
         bool in_name = false, quoted = false;
         auto const finish_name = [&] {
@@ -349,11 +355,11 @@ public:
 // The tests a command line asks for: names given exactly, patterns that include and patterns
 // that exclude. With neither names nor including patterns, every test is asked for.
 class selection {
-    std::vector<std::string> names;
-    std::vector<std::string> specs; // test specs as given, read once the suite is known
-    std::vector<std::vector<pattern_char>> included, excluded;
+    lean_vector<std::string> names;
+    lean_vector<std::string> specs; // test specs as given, read once the suite is known
+    lean_vector<lean_vector<pattern_char>> included, excluded;
 
-    static bool matches(std::vector<std::vector<pattern_char>> const& patterns, test_facts const& t)
+    static bool matches(lean_vector<lean_vector<pattern_char>> const& patterns, test_facts const& t)
     {
         for (auto const& p : patterns) {
             if (glob_match(p, t.name))
@@ -369,7 +375,7 @@ public:
     // A name as `--list` writes it. False when it does not read back.
     bool add_name(std::string const& listed)
     {
-        std::vector<pattern_char> chars;
+        lean_vector<pattern_char> chars;
         if (!read_listed(listed, chars))
             return false;
         names.push_back(text_of(chars));
@@ -379,7 +385,7 @@ public:
     // A pattern, excluding when it starts with an unescaped '-'. False when it is malformed or empty.
     bool add_pattern(std::string const& pattern)
     {
-        std::vector<pattern_char> chars;
+        lean_vector<pattern_char> chars;
         if (!read_listed(pattern, chars))
             return false;
         bool const exclude = !chars.empty() && chars[0].c == '-' && !chars[0].escaped;
@@ -414,14 +420,14 @@ public:
 
     // The positions of the tests asked for, in the suite's order. A hidden test is asked for only
     // by its name or by a pattern that matches it, never by asking for every test.
-    std::vector<std::size_t> apply(suite_view const& v) const
+    lean_vector<std::size_t> apply(suite_view const& v) const
     {
-        std::vector<bool> named(v.facts.size(), false);
+        lean_vector<bool> named(v.facts.size(), false);
         for (std::string const& n : names)
             named[static_cast<std::size_t>(v.find(n))] = true; // every name is known by now
         test_spec specified;
         for (std::string const& text : specs) {
-            std::vector<pattern_char> chars;
+            lean_vector<pattern_char> chars;
             long long const at = read_listed(text, chars) ? v.find(text_of(chars)) : -1;
             if (at >= 0)
                 named[static_cast<std::size_t>(at)] = true;
@@ -429,7 +435,7 @@ public:
                 specified.add(text);
         }
         bool const all = names.empty() && included.empty() && specs.empty();
-        std::vector<std::size_t> chosen;
+        lean_vector<std::size_t> chosen;
         for (std::size_t i = 0; i < v.facts.size(); ++i) {
             bool const wanted = (all && !v.facts[i].hidden) || named[i] || matches(included, v.facts[i]) ||
                                 (!specified.empty() && specified.matches(v.facts[i]));
@@ -473,17 +479,17 @@ struct run_order {
         return chosen / shard_count + (shard_index < chosen % shard_count ? 1 : 0);
     }
 
-    std::vector<std::size_t> apply(std::vector<std::size_t> const& chosen) const
+    lean_vector<std::size_t> apply(lean_vector<std::size_t> const& chosen) const
     {
-        std::vector<std::size_t> mine;
+        lean_vector<std::size_t> mine;
         for (std::size_t k = shard_index; k < chosen.size(); k += shard_count)
             mine.push_back(chosen[k]);
         shuffle_draw draw(seed);
-        std::vector<std::size_t> run;
+        lean_vector<std::size_t> run;
         run.reserve(mine.size() * repeat);
         for (std::size_t round = 0; round < repeat; ++round) {
             std::size_t const from = run.size();
-            run.insert(run.end(), mine.begin(), mine.end());
+            run.append(mine.begin(), mine.end());
             if (!shuffle)
                 continue;
             for (std::size_t i = run.size() - from; i > 1; --i) {

@@ -8,10 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
-#include <memory>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,7 +22,9 @@
 #include "catalog.hpp"
 #include "catch_listing.hpp"
 #include "debugger.hpp"
+#include "lean_vector.hpp"
 #include "output.hpp"
+#include "owned.hpp"
 #include "reporters.hpp"
 #include "run_options.hpp"
 #include "selection.hpp"
@@ -103,14 +103,14 @@ class session {
 
     // The report files, open for the whole run; their streams are what the reporters write to.
     struct report_file {
-        std::unique_ptr<fd_buffer> buffer;
-        std::unique_ptr<std::ostream> stream;
+        owned<fd_buffer> buffer;
+        owned<std::ostream> stream;
     };
-    std::vector<report_file> files;
-    std::vector<std::unique_ptr<reporter>> reporters;
-    std::unique_ptr<output_capture> capture;
+    lean_vector<report_file> files;
+    lean_vector<owned<reporter>> reporters;
+    owned<output_capture> capture;
 
-    void list(std::vector<std::size_t> const& run) const
+    void list(lean_vector<std::size_t> const& run) const
     {
         std::string text;
         for (std::size_t i : run) {
@@ -139,14 +139,14 @@ class session {
             wanted = wanted || r.kind->wants_capture;
             console = console || (!r.kind->wants_capture && r.file.empty());
         }
-        std::vector<std::ostream*> streams;
-        std::vector<std::pair<dev_t, ino_t>> seen;
+        lean_vector<std::ostream*> streams;
+        lean_vector<std::pair<dev_t, ino_t>> seen;
         for (reporter_choice const& r : options.reporters) {
             if (r.file.empty()) {
                 streams.push_back(nullptr);
                 continue;
             }
-            auto buffer = std::make_unique<fd_buffer>(r.file.c_str());
+            auto buffer = make_owned<fd_buffer>(r.file.c_str());
             struct stat st {};
             if (!buffer->is_open() || ::fstat(buffer->fd(), &st) != 0)
                 return std::string("cannot write the ") + r.kind->name + " report to '" + r.file + "'";
@@ -154,14 +154,14 @@ class session {
                 if (other.first == st.st_dev && other.second == st.st_ino && !S_ISCHR(st.st_mode))
                     return "two reporters write to '" + r.file + "'; give each its own file";
             seen.emplace_back(st.st_dev, st.st_ino);
-            auto stream = std::make_unique<std::ostream>(buffer.get());
+            auto stream = make_owned<std::ostream>(buffer.get());
             streams.push_back(stream.get());
             files.push_back({std::move(buffer), std::move(stream)});
         }
         for (report_file const& f : files)
             f.buffer->empty();
         if (wanted)
-            capture = std::make_unique<output_capture>(console, at_descriptors);
+            capture = make_owned<output_capture>(console, at_descriptors);
         for (std::size_t i = 0; i < options.reporters.size(); ++i)
             reporters.push_back(options.reporters[i].kind->make(streams[i], options, capture.get()));
         return {};
@@ -190,7 +190,7 @@ class session {
     // True when every test passed.
     bool run_tests(suite const& run, bool supervise)
     {
-        std::vector<reporter*> to;
+        lean_vector<reporter*> to;
         for (auto const& r : reporters)
             to.push_back(r.get());
         // The listener stack, outermost first:
@@ -262,10 +262,9 @@ public:
             for (test_facts& t : view.facts)
                 if (t.file != nullptr)
                     t.tag_list.push_back("[#" + file_stem(t.file) + "]");
-        std::vector<std::size_t> chosen = options.chosen.apply(view);
+        lean_vector<std::size_t> chosen = options.chosen.apply(view);
         if (options.lexical)
-            std::stable_sort(chosen.begin(), chosen.end(),
-                             [this](std::size_t a, std::size_t b) { return view.facts[a].name < view.facts[b].name; });
+            view.order_by_name(chosen);
         std::size_t const mine = options.order.in_shard(chosen.size());
         if (mine != 0 && options.order.repeat > run_order::max_runs / mine)
             return usage_error("--repeat " + std::to_string(options.order.repeat) + " runs " + std::to_string(mine) +
@@ -283,7 +282,7 @@ public:
         }
         if (options.order.shuffle && !options.seeded)
             options.order.seed = fresh_seed();
-        std::vector<std::size_t> const order = options.order.apply(chosen);
+        lean_vector<std::size_t> const order = options.order.apply(chosen);
         if (options.order.shuffle)
             std::cerr << "tavo: shuffled with --seed " << options.order.seed << '\n';
         if (options.list) {

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -27,6 +26,7 @@
 #include "capture.hpp"
 #include "check_core.hpp"
 #include "child.hpp"
+#include "lean_vector.hpp"
 #include "outcome.hpp"
 #include "output.hpp"
 #include "signals.hpp"
@@ -40,7 +40,7 @@ struct supervision {
     bool isolate = false; // a new worker for every test
     bool fail_fast = false;
     double timeout = 0;       // seconds a test may run; 0: no limit
-    std::vector<int> foreign; // descriptors of the run that no worker may keep: the report files
+    lean_vector<int> foreign; // descriptors of the run that no worker may keep: the report files
 };
 
 // Where the signal handlers tell the supervisor's loop what came: one byte per signal.
@@ -64,7 +64,7 @@ class supervisor {
         test_outcome o;
         unsigned long long checks = 0;
         std::string out, err;
-        std::vector<section_event> trace;
+        lean_vector<section_event> trace;
     };
 
     struct slot {
@@ -85,9 +85,9 @@ class supervisor {
 
     suite const& run;
     supervision how;
-    std::vector<slot> slots;
+    lean_vector<slot> slots;
     // Ended, not yet reported: as many as there are workers, or a few more, so a plain list.
-    std::vector<std::pair<std::size_t, result>> done;
+    lean_vector<std::pair<std::size_t, result>> done;
     std::size_t next_test = 0; // the first test not handed out
     std::size_t cursor = 0;    // the next test to report
     bool stop_handing = false;
@@ -153,9 +153,9 @@ class supervisor {
     }
 
     // Every descriptor of the supervisor's but the worker's own: a test must reach none of them.
-    std::vector<int> foreign_to(slot const& mine) const
+    lean_vector<int> foreign_to(slot const& mine) const
     {
-        std::vector<int> fds = how.foreign;
+        lean_vector<int> fds = how.foreign;
         fds.push_back(wake[0]);
         fds.push_back(wake[1]);
         fds.push_back(mine.events);
@@ -188,7 +188,7 @@ class supervisor {
             s.events = events[0];
             s.commands = commands[1];
             ::fcntl(s.events, F_SETFL, ::fcntl(s.events, F_GETFL) | O_NONBLOCK);
-            std::vector<int> const foreign = foreign_to(s);
+            lean_vector<int> const foreign = foreign_to(s);
             pid = ::fork();
             if (pid == 0) {
                 worker_ends ends;
@@ -402,7 +402,7 @@ class supervisor {
     // One wait for whatever comes first: a message, a worker's end, a signal, a deadline.
     void wait_once()
     {
-        std::vector<pollfd> fds;
+        lean_vector<pollfd> fds;
         fds.push_back({wake[0], POLLIN, 0});
         for (slot const& s : slots)
             if (s.events >= 0 && !s.drained)

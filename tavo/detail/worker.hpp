@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +20,7 @@
 #include "../tavo_suite.hpp"
 #include "child.hpp"
 #include "failed_checks.hpp"
+#include "lean_vector.hpp"
 #include "outcome.hpp"
 #include "output.hpp"
 #include "sections.hpp"
@@ -53,7 +53,7 @@ inline bool get_wide(std::string const& in, std::size_t& at, std::uint64_t& n)
 
 // A test's section events: their number, then each as its kind, name, file, line, the checks and
 // failures so far and the time.
-inline void put_trace(std::string& out, std::vector<section_event> const& trace)
+inline void put_trace(std::string& out, lean_vector<section_event> const& trace)
 {
     put_number(out, static_cast<std::uint32_t>(trace.size()));
     for (section_event const& e : trace) {
@@ -67,7 +67,7 @@ inline void put_trace(std::string& out, std::vector<section_event> const& trace)
     }
 }
 
-inline bool get_trace(std::string const& in, std::size_t& at, std::vector<section_event>& trace)
+inline bool get_trace(std::string const& in, std::size_t& at, lean_vector<section_event>& trace)
 {
     std::uint32_t n = 0;
     if (!get_number(in, at, n))
@@ -109,7 +109,7 @@ struct worker_ends {
     int out = -1, err = -1; // the capture files, opened for appending
     int their_events = -1, their_commands = -1;
     pid_t supervisor = 0;
-    std::vector<int> foreign; // the supervisor's other descriptors: report files, other workers' pipes
+    lean_vector<int> foreign; // the supervisor's other descriptors: report files, other workers' pipes
 };
 
 // One of the worker's descriptors, checked before each use: a test may close it (daemon code closes
