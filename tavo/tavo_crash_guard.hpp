@@ -153,6 +153,14 @@ class crash_guard {
         return nullptr;
     }
 
+    static void close_watch()
+    {
+        state& s = the();
+        for (int& fd : s.watch_pipe)
+            ::close(fd), fd = -1;
+        s.timeout_us = 0;
+    }
+
     static void tell_watchdog(char byte)
     {
         state& s = the();
@@ -183,8 +191,9 @@ public:
                 sigset_t all, before;
                 sigfillset(&all);
                 ::pthread_sigmask(SIG_SETMASK, &all, &before);
+                // Without its thread there is nothing to join: the run goes on without a timeout.
                 if (::pthread_create(&s.watchdog, nullptr, &watch, nullptr) != 0)
-                    stop_timing();
+                    close_watch();
                 ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
             }
         }
@@ -205,9 +214,7 @@ public:
             return;
         tell_watchdog('q');
         ::pthread_join(s.watchdog, nullptr);
-        for (int& fd : s.watch_pipe)
-            ::close(fd), fd = -1;
-        s.timeout_us = 0;
+        close_watch();
     }
 
     // The words to leave for the test that starts now, filled by the reporters.
