@@ -44,6 +44,7 @@ int counted::copies_until_throw = 0;
 std::vector<std::string> texts(lean_vector<counted> const& v)
 {
     std::vector<std::string> out;
+    out.reserve(v.size());
     for (counted const& c : v)
         out.push_back(c.text);
     return out;
@@ -52,6 +53,7 @@ std::vector<std::string> texts(lean_vector<counted> const& v)
 std::vector<std::string> texts(std::vector<counted> const& v)
 {
     std::vector<std::string> out;
+    out.reserve(v.size());
     for (counted const& c : v)
         out.push_back(c.text);
     return out;
@@ -162,7 +164,7 @@ TEST_F(LeanVector, CopiesAndMovesOwnTheirElements)
     EXPECT_TRUE(a != b);
 
     lean_vector<counted> c = std::move(a);
-    EXPECT_TRUE(a.empty());
+    EXPECT_TRUE(a.empty()); // NOLINT(bugprone-use-after-move): what a move leaves behind, on purpose
     EXPECT_EQ(texts(c), (std::vector<std::string>{"one", "two"}));
     lean_vector<counted> const& same = c;
     c = same; // a self-assignment keeps the elements
@@ -179,7 +181,7 @@ TEST_F(LeanVector, ACopyThatThrowsLeavesNothingBehind)
 {
     lean_vector<counted> const original{counted("a"), counted("b"), counted("c"), counted("d")};
     counted::copies_until_throw = 3;
-    EXPECT_THROW(lean_vector<counted> copy(original), std::runtime_error);
+    EXPECT_THROW(static_cast<void>(lean_vector<counted>(original)), std::runtime_error);
     EXPECT_EQ(counted::alive, 4);
 
     lean_vector<counted> full{counted("1"), counted("2"), counted("3"), counted("4")};
@@ -214,7 +216,7 @@ TEST(Owned, DeletesOnceThroughAVirtualBase)
     {
         tavo::detail::owned<base> a = tavo::detail::make_owned<derived>();
         tavo::detail::owned<base> b = std::move(a);
-        EXPECT_FALSE(a);
+        EXPECT_FALSE(a); // NOLINT(bugprone-use-after-move): what a move leaves behind, on purpose
         EXPECT_TRUE(b);
         tavo::detail::owned<base> c;
         c = std::move(b);
