@@ -265,7 +265,6 @@ class basic_catch_xml_listener {
         end.failures = std::max(end.failures, all.size());
         while (!open.empty()) // left by an exception
             close(end);
-        failures_until(all.size());
         return out;
     }
 

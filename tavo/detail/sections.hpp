@@ -79,12 +79,13 @@ public:
     lean_vector<section_event> trace; // this test's, every run of it; empty if memory ran out
 
     // Out of memory for one more event: a report goes without the sections, never a test.
-    void note(section_event e) noexcept
+    template <class Make>
+    void note(Make const& make) noexcept
     {
         if (trace_lost)
             return;
         try {
-            trace.push_back(std::move(e));
+            trace.push_back(make());
         } catch (...) {
             trace.clear();
             trace_lost = true;
@@ -127,33 +128,32 @@ public:
             nodes[cursor].children.push_back(found);
         }
         // Off the path a run was limited to, a section counts as done before it runs.
-        std::size_t depth = 0;
-        for (std::size_t at = cursor; at != 0; at = nodes[at].parent)
-            ++depth;
-        if (depth < only_path().size() && nodes[found].name != only_path()[depth])
-            nodes[found].done = true;
+        if (!only_path().empty()) {
+            std::size_t depth = 0;
+            for (std::size_t at = cursor; at != 0; at = nodes[at].parent)
+                ++depth;
+            if (depth < only_path().size() && nodes[found].name != only_path()[depth])
+                nodes[found].done = true;
+        }
         if (nodes[cursor].entered_one || nodes[found].done)
             return false;
         nodes[cursor].entered_one = true;
         cursor = deepest = found;
         nodes[cursor].exceptions = std::uncaught_exceptions();
         failed_checks::set_path(path_of(cursor));
-        try {
+        note([&] {
             section_event e = section_event::now(true);
             e.name = name;
             e.file = file;
             e.line = line;
-            note(std::move(e));
-        } catch (...) {
-            trace.clear();
-            trace_lost = true;
-        }
+            return e;
+        });
         return true;
     }
 
     void leave()
     {
-        note(section_event::now(false));
+        note([] { return section_event::now(false); });
         nodes[cursor].finished = std::uncaught_exceptions() == nodes[cursor].exceptions;
         cursor = nodes[cursor].parent;
         failed_checks::set_path(path_of(cursor));

@@ -551,7 +551,7 @@ public:
             return report_outcome(r, t, thrown_by_start);
         show(x, capture);
         add_checks(x.checks);
-        section_tree::current().trace = x.trace; // where a report that shows sections reads them
+        section_tree::current().trace = std::move(x.trace); // where a report that shows sections reads them
         return report_outcome(r, t, x.o);
     }
 
