@@ -231,24 +231,49 @@ TEST(Owned, DeletesOnceThroughAVirtualBase)
 }
 
 // Keys with many equal ones, each tagged with where it stood: both sorts must give the same
-// order, equal keys included, at every size from none to many.
+// order, equal keys included, at every size from none to many, for keys in no order, keys mostly
+// in order already (runs the sort only copies), and keys in reverse. A list of positions, sorted
+// in place, must agree too.
 TEST(StableSort, AgreesWithTheStandardStableSort)
 {
     std::mt19937 random(20261225);
-    for (std::size_t n : {0U, 1U, 2U, 3U, 5U, 8U, 31U, 64U, 100U, 257U, 1000U}) {
-        std::vector<std::pair<int, std::size_t>> standard;
-        lean_vector<std::pair<int, std::size_t>> lean;
-        for (std::size_t i = 0; i < n; ++i) {
-            int const key = static_cast<int>(random() % 7);
-            standard.emplace_back(key, i);
-            lean.emplace_back(key, i);
+    struct shape {
+        char const* name;
+        int (*key)(std::mt19937& random, std::size_t i, std::size_t n);
+    };
+    shape const shapes[] = {
+        {"random", [](std::mt19937& r, std::size_t, std::size_t) { return static_cast<int>(r() % 7); }},
+        {"mostly in order", [](std::mt19937& r, std::size_t i,
+                               std::size_t) { return static_cast<int>(i / 3) + (r() % 50 == 0 ? -5 : 0); }},
+        {"reversed", [](std::mt19937&, std::size_t i, std::size_t n) { return static_cast<int>((n - i) / 2); }},
+    };
+    for (shape const& sh : shapes) {
+        for (std::size_t n : {0U, 1U, 2U, 3U, 5U, 8U, 9U, 31U, 64U, 100U, 257U, 1000U}) {
+            std::vector<std::pair<int, std::size_t>> standard;
+            lean_vector<std::pair<int, std::size_t>> lean;
+            std::vector<int> keys;
+            for (std::size_t i = 0; i < n; ++i) {
+                keys.push_back(sh.key(random, i, n));
+                standard.emplace_back(keys.back(), i);
+                lean.emplace_back(keys.back(), i);
+            }
+            auto const by_key = [](std::pair<int, std::size_t> const& a, std::pair<int, std::size_t> const& b) {
+                return a.first < b.first;
+            };
+            std::stable_sort(standard.begin(), standard.end(), by_key);
+            tavo::detail::stable_sort(lean, by_key);
+            ASSERT_EQ((std::vector<std::pair<int, std::size_t>>(lean.begin(), lean.end())), standard)
+                << sh.name << ' ' << n;
+
+            lean_vector<std::size_t> positions;
+            std::vector<std::size_t> expected;
+            for (std::size_t i = 0; i < n; ++i)
+                positions.push_back(i);
+            for (auto const& p : standard)
+                expected.push_back(p.second);
+            tavo::detail::stable_sort(positions, [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+            ASSERT_EQ((std::vector<std::size_t>(positions.begin(), positions.end())), expected) << sh.name << ' ' << n;
         }
-        auto const by_key = [](std::pair<int, std::size_t> const& a, std::pair<int, std::size_t> const& b) {
-            return a.first < b.first;
-        };
-        std::stable_sort(standard.begin(), standard.end(), by_key);
-        tavo::detail::stable_sort(lean, by_key);
-        ASSERT_EQ((std::vector<std::pair<int, std::size_t>>(lean.begin(), lean.end())), standard) << n;
     }
 }
 

@@ -17,14 +17,35 @@ using position_less = bool (*)(void const* context, std::size_t a, std::size_t b
 inline void stable_sort_positions(lean_vector<std::size_t>& positions, position_less less, void const* context)
 {
     std::size_t const n = positions.size();
+    // Short runs sorted in place first: fewer passes over the whole list.
+    std::size_t const run = 8;
+    std::size_t* const p = positions.data();
+    for (std::size_t left = 0; left < n; left += run) {
+        std::size_t const right = left + run < n ? left + run : n;
+        for (std::size_t i = left + 1; i < right; ++i) {
+            std::size_t const moving = p[i];
+            std::size_t j = i;
+            for (; j > left && less(context, moving, p[j - 1]); --j)
+                p[j] = p[j - 1];
+            p[j] = moving;
+        }
+    }
+    if (n <= run)
+        return;
     lean_vector<std::size_t> spare(n, 0);
-    std::size_t* from = positions.data();
+    std::size_t* from = p;
     std::size_t* to = spare.data();
-    for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t width = run; width < n; width *= 2) {
         for (std::size_t left = 0; left < n; left += 2 * width) {
             std::size_t const mid = left + width < n ? left + width : n;
             std::size_t const right = mid + width < n ? mid + width : n;
             std::size_t i = left, j = mid, k = left;
+            // Two runs already in order, as much of a suite's names often are, are only copied.
+            if (j < right && !less(context, from[j], from[j - 1])) {
+                for (; k < right; ++k)
+                    to[k] = from[k];
+                continue;
+            }
             // Only a strictly smaller right element goes first: that is what keeps equal ones in order.
             while (i < mid && j < right)
                 to[k++] = less(context, from[j], from[i]) ? from[j++] : from[i++];
@@ -39,6 +60,16 @@ inline void stable_sort_positions(lean_vector<std::size_t>& positions, position_
         positions.swap(spare);
 }
 
+// A list of positions is sorted in place.
+template <typename Less>
+void stable_sort(lean_vector<std::size_t>& positions, Less const& less)
+{
+    stable_sort_positions(
+        positions, [](void const* c, std::size_t a, std::size_t b) { return (*static_cast<Less const*>(c))(a, b); },
+        &less);
+}
+
+// Any other list through the positions of its elements, which then move into their order.
 template <typename T, typename Less>
 void stable_sort(lean_vector<T>& items, Less const& less)
 {
