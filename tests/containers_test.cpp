@@ -267,6 +267,7 @@ TEST(StableSort, AgreesWithTheStandardStableSort)
 
             lean_vector<std::size_t> positions;
             std::vector<std::size_t> expected;
+            expected.reserve(n);
             for (std::size_t i = 0; i < n; ++i)
                 positions.push_back(i);
             for (auto const& p : standard)
