@@ -41,16 +41,9 @@ struct counted {
 int counted::alive = 0;
 int counted::copies_until_throw = 0;
 
-std::vector<std::string> texts(lean_vector<counted> const& v)
-{
-    std::vector<std::string> out;
-    out.reserve(v.size());
-    for (counted const& c : v)
-        out.push_back(c.text);
-    return out;
-}
-
-std::vector<std::string> texts(std::vector<counted> const& v)
+// Of a lean_vector or a std::vector alike, so the two are compared as plain lists of texts.
+template <class Vector>
+std::vector<std::string> texts(Vector const& v)
 {
     std::vector<std::string> out;
     out.reserve(v.size());
