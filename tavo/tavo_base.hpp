@@ -3,6 +3,7 @@
 #define TAVO_TAVO_BASE_HPP
 
 #include <string>
+#include <utility>
 
 #include "detail/check_core.hpp"
 #include "detail/failed_checks.hpp"
@@ -37,28 +38,32 @@ struct test_skipped {
 [[noreturn]] TAVO_COLD inline void throw_skip(char const* why) { throw test_skipped{why != nullptr ? why : ""}; }
 
 // Every failed check that ends its test goes through here. The failure is written down before it
-// is thrown, so code that catches the throw cannot make the test pass.
-[[noreturn]] TAVO_COLD inline void fail(std::string const& reason, char const* file, int line)
+// is thrown, so code that catches the throw cannot make the test pass; what is thrown carries the
+// failure's line as its record shows it.
+[[noreturn]] TAVO_COLD inline void fail(failure f)
 {
     std::string told;
     try {
-        told = failed_checks::as_recorded(reason);
+        failed_checks::place(f);
+        told = record_text(f);
     } catch (...) { // out of memory, or a context whose operator<< threw: the failure still counts
-        failed_checks::add(reason, file, line);
+        failed_checks::add_placed(std::move(f));
         throw;
     }
-    failed_checks::add_told(told, file, line);
-    throw test_failure(told, file, line);
+    std::string file = f.file;
+    int const line = f.line;
+    failed_checks::add_placed(std::move(f));
+    throw test_failure(told, file.c_str(), line);
 }
 
 [[noreturn]] TAVO_COLD inline void throw_failed_check(char const* text, char const* file, int line)
 {
-    fail(std::string(text), file, line);
+    fail(failure::of_condition("TAVO_CHECK", text, file, line));
 }
 
 TAVO_COLD inline void record_failed_check(char const* text, char const* file, int line)
 {
-    failed_checks::add(text, file, line);
+    failed_checks::add(failure::of_condition("TAVO_EXPECT", text, file, line));
 }
 
 // Makes every TAVO_CHECK in the program throw through the function above, from start-up on, as

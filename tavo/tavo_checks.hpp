@@ -25,30 +25,26 @@ namespace tavo::detail {
 // A fatal check records its failure and throws (fail, in tavo_base.hpp); a soft one only records
 // it. Whether a check is fatal is an argument rather than a template parameter: one cold function
 // per pair of operand types serves both kinds, and the compiler still sees the constant at each
-// site.
-inline void report(bool fatal, std::string const& reason, char const* file, int line)
+// site. `text` is the check's macro with what it was given, `values` what that came to.
+inline void report(bool fatal, char const* text, std::string values, char const* file, int line)
 {
+    failure f = failure::of_values(text, std::move(values), file, line);
     if (fatal)
-        fail(reason, file, line);
-    failed_checks::add(reason, file, line);
+        fail(std::move(f));
+    failed_checks::add(std::move(f));
 }
 
-// "TAVO_CHECK_EQUAL(a, b): 1 vs 2". Running out of memory here leaves the site's text alone, so
-// the failure is still reported, and as a failure.
+// "1 vs 2": the parts of what a check's operands came to. Running out of memory here leaves the
+// values out, so the failure is still reported, and as a failure.
 template <class... Parts>
-std::string reason(char const* text, Parts const&... parts) noexcept
+std::string shown(Parts const&... parts) noexcept
 {
     try {
-        std::string out = text;
-        out += ": ";
+        std::string out;
         (out += ... += parts);
         return out;
     } catch (...) {
-        try {
-            return text;
-        } catch (...) {
-            return {};
-        }
+        return {};
     }
 }
 
@@ -129,28 +125,27 @@ TAVO_COLD void compare_failed(char const* text, char const* file, int line, bool
                               by_value_if_scalar<R> r)
 {
     if constexpr (differ_by_element<L, R>)
-        report(fatal, reason(text, format_value(l), " vs ", format_value(r), range_difference(l, r)), file, line);
+        report(fatal, text, shown(format_value(l), " vs ", format_value(r), range_difference(l, r)), file, line);
     else
-        report(fatal, reason(text, format_value(l), " vs ", format_value(r)), file, line);
+        report(fatal, text, shown(format_value(l), " vs ", format_value(r)), file, line);
 }
 
 template <class E, class A, class D>
 TAVO_COLD void close_failed(char const* text, char const* file, int line, bool fatal, by_value_if_scalar<E> expected,
                             by_value_if_scalar<A> actual, D difference)
 {
-    report(
-        fatal,
-        reason(text, format_value(expected), " vs ", format_value(actual), ", difference ", format_value(difference)),
-        file, line);
+    report(fatal, text,
+           shown(format_value(expected), " vs ", format_value(actual), ", difference ", format_value(difference)), file,
+           line);
 }
 
 template <class E, class A, class D>
 TAVO_COLD void fraction_failed(char const* text, char const* file, int line, bool fatal, by_value_if_scalar<E> expected,
                                by_value_if_scalar<A> actual, D difference, D fraction)
 {
-    report(fatal,
-           reason(text, format_value(expected), " vs ", format_value(actual), ", difference ", format_value(difference),
-                  ", fraction ", format_value(fraction)),
+    report(fatal, text,
+           shown(format_value(expected), " vs ", format_value(actual), ", difference ", format_value(difference),
+                 ", fraction ", format_value(fraction)),
            file, line);
 }
 
@@ -197,7 +192,7 @@ inline std::string plain_text(plain_kind kind, void const* v)
 TAVO_COLD inline void plain_failed(char const* text, char const* file, int line, bool fatal, plain_kind lk,
                                    void const* l, plain_kind rk, void const* r)
 {
-    report(fatal, reason(text, plain_text(lk, l), " vs ", plain_text(rk, r)), file, line);
+    report(fatal, text, shown(plain_text(lk, l), " vs ", plain_text(rk, r)), file, line);
 }
 
 // Numbers, characters, bools and enumerations are compared by tavo_compare.hpp, which the lightest
@@ -280,7 +275,7 @@ inline void check_close_fraction(char const* text, char const* file, int line, b
 TAVO_COLD inline void text_failed(char const* text, char const* file, int line, bool fatal, text_operand t,
                                   char const* relation, text_operand part)
 {
-    report(fatal, reason(text, shown_text(t), relation, shown_text(part)), file, line);
+    report(fatal, text, shown(shown_text(t), relation, shown_text(part)), file, line);
 }
 
 inline bool contains(text_operand t, text_operand part)
@@ -352,13 +347,13 @@ TAVO_COLD inline void threw_other(char const* text, char const* file, int line, 
     } catch (test_skipped const&) {
         throw;
     } catch (...) {
-        report(fatal, reason(text, "threw ", current_exception_text()), file, line);
+        report(fatal, text, shown("threw ", current_exception_text()), file, line);
     }
 }
 
 TAVO_COLD inline void threw_nothing(char const* text, char const* file, int line, bool fatal)
 {
-    report(fatal, reason(text, "nothing was thrown"), file, line);
+    report(fatal, text, shown("nothing was thrown"), file, line);
 }
 
 // As threw_other, naming the type the check wanted, since the site may spell it through an alias.
@@ -377,14 +372,14 @@ TAVO_COLD inline void threw_other_than(char const* text, char const* file, int l
             wanted = type_name(expected);
         } catch (...) { // NOLINT(bugprone-empty-catch): out of memory, the rest of the reason still tells
         }
-        report(fatal, reason(text, "threw ", current_exception_text(), " but expected ", wanted), file, line);
+        report(fatal, text, shown("threw ", current_exception_text(), " but expected ", wanted), file, line);
     }
 }
 
 TAVO_COLD inline void message_failed(char const* text, char const* file, int line, bool fatal, text_operand what,
                                      text_operand expected)
 {
-    report(fatal, reason(text, "message ", shown_text(what), " is not ", shown_text(expected)), file, line);
+    report(fatal, text, shown("message ", shown_text(what), " is not ", shown_text(expected)), file, line);
 }
 
 template <class E, class T>
@@ -401,13 +396,17 @@ void check_message(char const* text, char const* file, int line, bool fatal, E c
 
 TAVO_COLD inline void expect_failed(char const* text, char const* file, int line) noexcept
 {
-    failed_checks::add(text, file, line);
+    try {
+        failed_checks::add(failure::of_condition("TAVO_EXPECT", text, file, line));
+    } catch (...) { // out of memory for the failure's text: it is counted all the same
+        failed_checks::add(failure{});
+    }
 }
 
 // A message may come from anywhere; its line ends are escaped so it stays one record line.
 [[noreturn]] TAVO_COLD inline void fail_with(std::string_view message, char const* file, int line)
 {
-    fail(one_line(std::string(message)), file, line);
+    fail(failure::of_message("TAVO_FAIL", one_line(std::string(message)), file != nullptr ? file : "", line));
 }
 
 [[noreturn]] inline void fail_with(char const* message, char const* file, int line)

@@ -134,9 +134,9 @@ void check_ending(char const* text, char const* file, int line, bool fatal, Stat
     child_ending const e = end_in_child(statement);
     if (e.started && e.note.empty() && as_wanted(e.status))
         return;
-    report(fatal,
-           reason(text, e.started ? what_happened(e) + ", not " + wanted : "could not start a process for it",
-                  last_error_lines(e.err)),
+    report(fatal, text,
+           shown(e.started ? what_happened(e) + ", not " + wanted : "could not start a process for it",
+                 last_error_lines(e.err)),
            file, line);
 }
 

@@ -22,9 +22,9 @@ struct is_regex<std::basic_regex<Char, Traits>> : std::true_type {
 TAVO_COLD inline void regex_failed(char const* text, char const* file, int line, bool fatal, text_operand t,
                                    text_operand pattern, bool has_pattern)
 {
-    report(fatal,
-           has_pattern ? reason(text, shown_text(t), " does not match ", shown_text(pattern), " as a whole")
-                       : reason(text, shown_text(t), " does not match the regex as a whole"),
+    report(fatal, text,
+           has_pattern ? shown(shown_text(t), " does not match ", shown_text(pattern), " as a whole")
+                       : shown(shown_text(t), " does not match the regex as a whole"),
            file, line);
 }
 

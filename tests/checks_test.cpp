@@ -41,25 +41,23 @@ void run_fatal(row const& r)
     tavo::test_failure const f = failure_of(r.check);
     EXPECT_EQ(f.reason, r.reason) << r.what;
     EXPECT_EQ(f.filename, __FILE__) << r.what;
-    tavo::detail::failed_checks::snapshot recorded;
-    tavo::detail::failed_checks::take(recorded);
+    recorded_failures const recorded = take_recorded();
     ASSERT_EQ(recorded.total, 1U) << r.what << ": a fatal check records its failure before it throws";
-    EXPECT_EQ(recorded.kept[0].reason, r.reason) << r.what;
+    EXPECT_EQ(recorded.reason(0), r.reason) << r.what;
 }
 
 void run_soft(row const& r)
 {
     tavo::detail::failed_checks::clear();
     EXPECT_NO_THROW(r.check()) << r.what;
-    tavo::detail::failed_checks::snapshot recorded;
-    tavo::detail::failed_checks::take(recorded);
+    recorded_failures const recorded = take_recorded();
     if (r.reason == nullptr) {
         EXPECT_EQ(recorded.total, 0U) << r.what;
         return;
     }
     ASSERT_EQ(recorded.total, 1U) << r.what;
-    EXPECT_EQ(recorded.kept[0].reason, r.reason) << r.what;
-    EXPECT_EQ(recorded.kept[0].filename, __FILE__) << r.what;
+    EXPECT_EQ(recorded.reason(0), r.reason) << r.what;
+    EXPECT_EQ(recorded.kept[0].file, __FILE__) << r.what;
 }
 
 int const fifteen = 15;
@@ -665,11 +663,10 @@ void expect_text_of_own_type(char const* what, T l, T r)
 {
     tavo::detail::failed_checks::clear();
     TAVO_EXPECT_EQUAL(l, r);
-    tavo::detail::failed_checks::snapshot recorded;
-    tavo::detail::failed_checks::take(recorded);
+    recorded_failures const recorded = take_recorded();
     ASSERT_EQ(recorded.total, 1U) << what;
     std::string const site = "TAVO_EXPECT_EQUAL(l, r): ";
-    EXPECT_EQ(recorded.kept[0].reason, site + tavo::format_value(l) + " vs " + tavo::format_value(r)) << what;
+    EXPECT_EQ(recorded.reason(0), site + tavo::format_value(l) + " vs " + tavo::format_value(r)) << what;
 }
 
 TEST(ValueChecks, PlainValuesShowAsTheirOwnType)
@@ -737,10 +734,9 @@ TEST(ValueChecks, WithoutTheRunnersFormattingAFailureIsItsText)
     TAVO_EXPECT_LESS(fifteen, 15); // recorded, and the test goes on
     tavo::detail::on_compare_failed = &tavo::detail::plain_failed;
     EXPECT_TRUE(threw);
-    tavo::detail::failed_checks::snapshot recorded;
-    tavo::detail::failed_checks::take(recorded);
-    ASSERT_EQ(recorded.count, 2U);
-    EXPECT_EQ(recorded.kept[1].reason, "TAVO_EXPECT_LESS(fifteen, 15)");
+    recorded_failures const recorded = take_recorded();
+    ASSERT_EQ(recorded.kept.size(), 2U);
+    EXPECT_EQ(recorded.reason(1), "TAVO_EXPECT_LESS(fifteen, 15)");
 }
 
 } // namespace
@@ -804,10 +800,9 @@ TEST(Context, FailuresInScopeCarryIt)
         tavo::detail::failed_checks::clear();
         TAVO_CAPTURE(std::pair<int, int>(1, 2).first, name.size());
         TAVO_EXPECT(times == 0);
-        tavo::detail::failed_checks::snapshot got;
-        tavo::detail::failed_checks::take(got);
-        ASSERT_EQ(got.count, 1u);
-        EXPECT_EQ(got.kept[0].reason,
+        recorded_failures const got = take_recorded();
+        ASSERT_EQ(got.kept.size(), 1u);
+        EXPECT_EQ(got.reason(0),
                   "times == 0 | with: outer shown 2, std::pair<int, int>(1, 2).first = 1, name.size() = 1");
     }
     // Out of scope, nothing is left.

@@ -318,14 +318,30 @@ TEST(Isolation, TheOutcomeReadsBackExactlyAndOnlyWhole)
 {
     using tavo::detail::outcome_kind;
     using tavo::detail::test_outcome;
-    test_outcome const outcomes[] = {
-        {outcome_kind::success, "OK", false, "", 0},
-        {outcome_kind::failure, std::string("a | b\n\0c", 8), false, "dir/file.cpp", 12345},
-        {outcome_kind::failure, "", false, "", -1},
-        {outcome_kind::error, "", true, "", 0},
-        {outcome_kind::error, std::string(70000, '\xff'), false, "", 0},
-        {outcome_kind::skipped, "no network", false, "", 0},
+    auto const made = [](outcome_kind kind, std::string text, bool null, std::size_t total = 0) {
+        test_outcome o;
+        o.kind = kind;
+        o.text = std::move(text);
+        o.null_text = null;
+        o.failures_total = total;
+        return o;
     };
+    test_outcome outcomes[] = {
+        made(outcome_kind::success, "OK", false),
+        made(outcome_kind::failure, "", false, 3),
+        made(outcome_kind::failure, "", false, 0),
+        made(outcome_kind::error, "", true),
+        made(outcome_kind::error, std::string(70000, '\xff'), false, 1),
+        made(outcome_kind::skipped, "no network", false),
+    };
+    // Every part of a failure travels, texts that hold the wire's own bytes included.
+    tavo::detail::failure values =
+        tavo::detail::failure::of_values("TAVO_CHECK_EQUAL(f(\"): \"), x)", "1 vs 2", "dir/file.cpp", 12345);
+    values.sections = {"reads rows", std::string("a\0b", 3)};
+    values.context = {"i = 4", "name = \"x | y\""};
+    outcomes[1].failures.push_back(values);
+    outcomes[1].failures.push_back(tavo::detail::failure::of_condition("TAVO_EXPECT", "x < 3", "f.cpp", -1));
+    outcomes[4].failures.push_back(tavo::detail::failure::of_message("TAVO_FAIL", "step one: missing", "g.cpp", 7));
     unsigned long long const counts[] = {0, 1, 0xffffffffULL, 0x100000000ULL, ~0ULL};
     std::size_t k = 0;
     for (test_outcome const& o : outcomes) {
@@ -337,8 +353,20 @@ TEST(Isolation, TheOutcomeReadsBackExactlyAndOnlyWhole)
         EXPECT_EQ(got.kind, o.kind);
         EXPECT_EQ(got.null_text, o.null_text);
         EXPECT_EQ(got.text, o.text);
-        EXPECT_EQ(got.file, o.file);
-        EXPECT_EQ(got.line, o.line);
+        EXPECT_EQ(got.failures_total, o.failures_total);
+        ASSERT_EQ(got.failures.size(), o.failures.size());
+        for (std::size_t i = 0; i < o.failures.size(); ++i) {
+            tavo::detail::failure const &a = got.failures[i], &b = o.failures[i];
+            EXPECT_EQ(a.shape, b.shape);
+            EXPECT_EQ(a.macro, b.macro);
+            EXPECT_EQ(a.expression, b.expression);
+            EXPECT_EQ(a.expanded, b.expanded);
+            EXPECT_EQ(a.message, b.message);
+            EXPECT_EQ(a.file, b.file);
+            EXPECT_EQ(a.line, b.line);
+            EXPECT_TRUE(a.sections == b.sections);
+            EXPECT_TRUE(a.context == b.context);
+        }
         EXPECT_EQ(got_checks, checks);
         for (std::size_t cut = 0; cut < sent.size(); cut += 1 + sent.size() / 200)
             EXPECT_FALSE(tavo::detail::decoded(sent.substr(0, cut), got, got_checks)) << cut;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,6 +21,8 @@
 
 #include "../tavo_runner.hpp"
 #include "../tavo_test.hpp"
+#include "failure.hpp"
+#include "lean_vector.hpp"
 #include "outcome.hpp"
 #include "output.hpp"
 #include "signals.hpp"
@@ -70,13 +73,69 @@ inline bool get_text(std::string const& in, std::size_t& at, std::string& text, 
     return true;
 }
 
-// Kind, text, file, line, and the number of checks the test ran, in two halves.
+inline void put_texts(std::string& out, lean_vector<std::string> const& texts)
+{
+    put_number(out, static_cast<std::uint32_t>(texts.size()));
+    for (std::string const& t : texts)
+        put_text(out, t, false);
+}
+
+inline bool get_texts(std::string const& in, std::size_t& at, lean_vector<std::string>& texts)
+{
+    std::uint32_t n = 0;
+    if (!get_number(in, at, n) || n > in.size() - at) // each takes four bytes at least
+        return false;
+    texts.clear();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::string t;
+        bool null = false;
+        if (!get_text(in, at, t, null) || null)
+            return false;
+        texts.push_back(std::move(t));
+    }
+    return true;
+}
+
+// A failure part by part, so the side that reports it renders exactly what the check recorded.
+inline void put_failure(std::string& out, failure const& f)
+{
+    out += static_cast<char>(f.shape);
+    for (std::string const* t : {&f.macro, &f.expression, &f.expanded, &f.message, &f.file})
+        put_text(out, *t, false);
+    put_number(out, static_cast<std::uint32_t>(f.line));
+    put_texts(out, f.sections);
+    put_texts(out, f.context);
+}
+
+inline bool get_failure(std::string const& in, std::size_t& at, failure& f)
+{
+    if (at >= in.size())
+        return false;
+    char const shape = in[at++];
+    if (shape != 'c' && shape != 'v' && shape != 'm')
+        return false;
+    f.shape = static_cast<failure::form>(shape);
+    bool null = false;
+    for (std::string* t : {&f.macro, &f.expression, &f.expanded, &f.message, &f.file})
+        if (!get_text(in, at, *t, null) || null)
+            return false;
+    std::uint32_t line = 0;
+    if (!get_number(in, at, line) || !get_texts(in, at, f.sections) || !get_texts(in, at, f.context))
+        return false;
+    f.line = static_cast<int>(line);
+    return true;
+}
+
+// Kind, text, the failures kept and how many failed in all, and the number of checks the test
+// ran, in two halves.
 inline std::string encoded(test_outcome const& o, unsigned long long checks)
 {
     std::string out(1, static_cast<char>(o.kind));
     put_text(out, o.text, o.null_text);
-    put_text(out, o.file, false);
-    put_number(out, static_cast<std::uint32_t>(o.line));
+    put_number(out, static_cast<std::uint32_t>(o.failures.size()));
+    for (failure const& f : o.failures)
+        put_failure(out, f);
+    put_number(out, static_cast<std::uint32_t>(o.failures_total));
     put_number(out, static_cast<std::uint32_t>(checks & 0xffffffffU));
     put_number(out, static_cast<std::uint32_t>(checks >> 32));
     return out;
@@ -89,13 +148,20 @@ inline bool decoded(std::string const& in, test_outcome& o, unsigned long long& 
         return false;
     o.kind = static_cast<outcome_kind>(in[0]);
     std::size_t at = 1;
-    bool null_file = false;
-    std::uint32_t line = 0;
-    std::uint32_t low = 0, high = 0;
-    if (!get_text(in, at, o.text, o.null_text) || !get_text(in, at, o.file, null_file) || null_file ||
-        !get_number(in, at, line) || !get_number(in, at, low) || !get_number(in, at, high) || at != in.size())
+    std::uint32_t kept = 0, total = 0, low = 0, high = 0;
+    if (!get_text(in, at, o.text, o.null_text) || !get_number(in, at, kept) || kept > in.size() - at)
         return false;
-    o.line = static_cast<int>(line);
+    o.failures.clear();
+    for (std::uint32_t i = 0; i < kept; ++i) {
+        failure f;
+        if (!get_failure(in, at, f))
+            return false;
+        o.failures.push_back(std::move(f));
+    }
+    if (!get_number(in, at, total) || total < kept || !get_number(in, at, low) || !get_number(in, at, high) ||
+        at != in.size())
+        return false;
+    o.failures_total = total;
     checks = low | static_cast<unsigned long long>(high) << 32;
     return true;
 }

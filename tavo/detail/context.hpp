@@ -15,18 +15,6 @@ struct context_node {
 
 inline thread_local context_node* context_top = nullptr;
 
-// "i = 40, name = \"x\"": every entry in scope, the outermost first; empty when none is.
-inline std::string context_text()
-{
-    std::string out;
-    for (context_node const* n = context_top; n != nullptr; n = n->below) {
-        std::string entry;
-        n->write(*n, entry);
-        out = out.empty() ? entry : entry + ", " + out;
-    }
-    return out;
-}
-
 } // namespace tavo::detail
 
 #endif

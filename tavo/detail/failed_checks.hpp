@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "context.hpp"
+#include "failure.hpp"
+#include "lean_vector.hpp"
 
 #if !defined(__GNUC__) && !defined(__clang__)
 #include <atomic>
@@ -15,83 +17,53 @@
 
 namespace tavo::detail {
 
-struct failed_check {
-    std::string reason;
-    std::string filename;
-    int lineno = 0;
-};
-
 // A check that fails writes here before it throws, so a test that swallows the throw (an event
 // loop's catch (...), an unfetched future) still ends as a failure, and a soft check, which does
 // not throw, is counted at all. One record for the whole process, under a lock: checks on a test's
 // other threads count for the test that is running. The runner empties it as each test starts and
-// reads it when the test ends; only failures add to it, so a passing check never takes the lock.
+// takes it when the test ends; only failures add to it, so a passing check never takes the lock.
 //
-// Every test source includes this, so it is built from what <string> brings anyway: a fixed array
-// rather than a vector, and a spin lock on the compiler's atomics rather than <mutex> or <atomic>,
-// which would cost each source more compile time than everything else here.
+// Every test source includes this, so it is built from little more than what <string> brings
+// anyway: a fixed array, and a spin lock on the compiler's atomics rather than <mutex> or
+// <atomic>, which would cost each source more compile time than everything else here.
 class failed_checks {
 public:
     // Beyond this many, failures are only counted: a check failing in a long loop must not exhaust
     // memory or bury the first failures in a report nobody can read.
     static constexpr std::size_t kept_max = 64;
 
-    struct snapshot {
-        failed_check kept[kept_max]; // the first `count` of them, in the order they failed
-        std::size_t count = 0;
-        std::size_t total = 0; // kept ones included
-
-        // Adds unless full; the failure is counted either way. Never throws: a failure that cannot
-        // be stored for want of memory is still counted.
-        void add(std::string_view reason, std::string_view file, int line) noexcept
-        {
-            ++total;
-            if (count == kept_max)
-                return;
-            try {
-                kept[count].reason = reason;
-                kept[count].filename = file;
-                kept[count].lineno = line;
-                ++count;
-            } catch (...) {
-                kept[count] = failed_check{};
-            }
-        }
-
-        // True when this failure is recorded: a check records its failure just before throwing
-        // it. Past the kept ones a failure is only counted, so it counts as recorded. Not always
-        // the last record: a fixture's tear-down may fail after the body's failure was thrown.
-        bool holds(std::string_view reason, std::string_view file, int line) const noexcept
-        {
-            if (count != total)
-                return true;
-            for (std::size_t i = count; i-- > 0;)
-                if (kept[i].lineno == line && kept[i].reason == reason && kept[i].filename == file)
-                    return true;
-            return false;
-        }
-    };
-
-    // A check failing inside a section is told with the section's path, "outer / inner: reason",
-    // and in the scope of TAVO_INFO or TAVO_CAPTURE with what they hold, "reason | with: i = 4".
-    static void add(std::string_view reason, char const* file, int line) noexcept
-    {
-        std::string told;
-        bool plain = true;
-        try {
-            told = as_recorded(reason);
-            plain = false;
-        } catch (...) { // NOLINT(bugprone-empty-catch): the reason as it came is counted all the same
-        }
-        add_told(plain ? reason : std::string_view(told), file, line);
-    }
-
-    // A reason that as_recorded has already told in full.
-    static void add_told(std::string_view told, char const* file, int line) noexcept
+    // A failure as it was recorded: with the sections the test was in and the context in scope
+    // where it failed. Filled in outside the lock: a context value's operator<< may check.
+    static void place(failure& f)
     {
         {
             lock const held;
-            now().add(told, file, line);
+            f.sections = path();
+        }
+        if (context_top != nullptr)
+            f.context = context_lines();
+    }
+
+    // Records the failure with its place. Never throws: a failure whose place cannot be told for
+    // want of memory is recorded without it, and one that cannot be kept is still counted.
+    static void add(failure f) noexcept
+    {
+        try {
+            place(f);
+        } catch (...) { // NOLINT(bugprone-empty-catch): the failure as it came counts all the same
+        }
+        add_placed(std::move(f));
+    }
+
+    // A failure that place has already filled in.
+    static void add_placed(failure f) noexcept
+    {
+        {
+            lock const held;
+            record& r = now();
+            ++r.total;
+            if (r.count < kept_max)
+                r.kept[r.count++] = std::move(f);
         }
         if (on_recorded != nullptr)
             on_recorded();
@@ -101,28 +73,28 @@ public:
     // where --break stops in the debugger.
     static inline void (*on_recorded)() = nullptr;
 
-    // The same, of the record as it stands.
+    // True when a thrown failure of this line and site is recorded: a check records its failure
+    // just before throwing it. Past the kept ones a failure is only counted, so it counts as
+    // recorded. Not always the last record: a fixture's tear-down may fail after the body's
+    // failure was thrown.
     static bool holds(std::string_view reason, std::string_view file, int line) noexcept
     {
         lock const held;
-        return now().holds(reason, file, line);
-    }
-
-    // The reason as `add` records it, for a failure thrown beside its record.
-    static std::string as_recorded(std::string_view reason)
-    {
-        std::string out;
-        {
-            lock const held;
-            out = with_path(reason);
+        record const& r = now();
+        if (r.count != r.total)
+            return true;
+        try {
+            for (std::size_t i = r.count; i-- > 0;)
+                if (r.kept[i].line == line && r.kept[i].file == file && record_text(r.kept[i]) == reason)
+                    return true;
+        } catch (...) { // out of memory: counted as recorded rather than counted twice
+            return true;
         }
-        if (context_top != nullptr) // formatted outside the lock: a value's operator<< may check
-            out += " | with: " + context_text();
-        return out;
+        return false;
     }
 
-    // The sections the test is in, "outer / inner", or empty outside any.
-    static void set_path(std::string_view p) noexcept
+    // The sections the test is in, outermost first, or none outside any.
+    static void set_path(lean_vector<std::string> const& p) noexcept
     {
         lock const held;
         try {
@@ -135,10 +107,10 @@ public:
     static void clear() noexcept
     {
         lock const held;
-        snapshot& s = now();
-        for (std::size_t i = 0; i < s.count; ++i)
-            s.kept[i] = failed_check{};
-        s.count = s.total = 0;
+        record& r = now();
+        for (std::size_t i = 0; i < r.count; ++i)
+            r.kept[i] = failure{};
+        r.count = r.total = 0;
     }
 
     static std::size_t count() noexcept
@@ -147,66 +119,42 @@ public:
         return now().total;
     }
 
-    // Moves what failed since the last clear into `out` and leaves the record empty.
-    static void take(snapshot& out) noexcept
+    // Moves what failed since the last clear into `out`, with how many failed in all, and leaves
+    // the record empty. Out of memory, the failures are only counted.
+    static void take(lean_vector<failure>& out, std::size_t& total) noexcept
     {
         lock const held;
-        snapshot& s = now();
-        for (std::size_t i = 0; i < s.count; ++i)
-            out.kept[i] = std::move(s.kept[i]);
-        out.count = s.count;
-        out.total = s.total;
-        s.count = s.total = 0;
-    }
-
-    // Every failure of a snapshot on one line, for a report that has room for one reason: the
-    // first failure's reason as it stands (its site goes in the record's own fields), then each
-    // later one with its line, and its file where that differs. Under memory pressure the list is
-    // cut short rather than lost.
-    static std::string joined(snapshot const& s, bool with_first_site) noexcept
-    {
-        std::string out;
+        record& r = now();
+        out.clear();
         try {
-            if (s.count == 0)
-                return std::to_string(s.total) + " failed checks";
-            failed_check const& first = s.kept[0];
-            if (with_first_site)
-                out += first.filename + ':' + std::to_string(first.lineno) + ": ";
-            out += first.reason;
-            for (std::size_t i = 1; i < s.count; ++i) {
-                failed_check const& f = s.kept[i];
-                out += " | ";
-                out += f.filename == first.filename ? "line " : f.filename + ':';
-                out += std::to_string(f.lineno) + ": " + f.reason;
-            }
-            if (s.total > s.count)
-                out += " | and " + std::to_string(s.total - s.count) + " more failed checks";
-        } catch (...) { // NOLINT(bugprone-empty-catch): what was joined so far stands
+            out.reserve(r.count);
+            for (std::size_t i = 0; i < r.count; ++i)
+                out.push_back(std::move(r.kept[i]));
+        } catch (...) { // NOLINT(bugprone-empty-catch): reserve failed; the count still tells
         }
-        return out;
+        for (std::size_t i = 0; i < r.count; ++i)
+            r.kept[i] = failure{};
+        total = r.total;
+        r.count = r.total = 0;
     }
 
 private:
-    static snapshot& now() noexcept
+    struct record {
+        failure kept[kept_max]; // the first `count` of them, in the order they failed
+        std::size_t count = 0;
+        std::size_t total = 0; // kept ones included
+    };
+
+    static record& now() noexcept
     {
-        static snapshot s;
-        return s;
+        static record r;
+        return r;
     }
 
-    static std::string& path() noexcept
+    static lean_vector<std::string>& path() noexcept
     {
-        static std::string p;
+        static lean_vector<std::string> p;
         return p;
-    }
-
-    static std::string with_path(std::string_view reason)
-    {
-        if (path().empty())
-            return std::string(reason);
-        std::string out = path();
-        out += ": ";
-        out += reason;
-        return out;
     }
 
     class lock {

@@ -2,8 +2,10 @@
 #ifndef TAVO_DETAIL_OUTCOME_HPP
 #define TAVO_DETAIL_OUTCOME_HPP
 
+#include <cstddef>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -12,6 +14,8 @@
 #include "../tavo_listener.hpp"
 #include "../tavo_test.hpp"
 #include "failed_checks.hpp"
+#include "failure.hpp"
+#include "lean_vector.hpp"
 #include "sections.hpp"
 #include "text.hpp"
 
@@ -23,47 +27,51 @@ enum class outcome_kind : char { success = 's', failure = 'f', error = 'e', skip
 // have reported here, and one function reports it either way.
 struct test_outcome {
     outcome_kind kind = outcome_kind::success;
-    std::string text = "OK"; // the success message, the failure's reason, the error or why skipped
+    std::string text = "OK"; // the success message, the error or why skipped; a failure has none
     bool null_text = false;  // an error thrown as a null char const*: the listener gets null too
-    std::string file;        // a failure's site
-    int line = 0;
+    // Every check that failed while the test ran, soft ones included, in order: a failure's whole
+    // story, and for an error, what failed before it. Past the kept ones they are only counted.
+    lean_vector<failure> failures;
+    std::size_t failures_total = 0;
 };
 
-inline test_outcome failure_outcome(std::string const& reason, std::string const& file, int line)
+// The line a record shows for the outcome: an error names the checks that failed before it.
+inline std::string record_text(test_outcome const& o)
 {
-    return {outcome_kind::failure, reason, false, file, line};
+    if (o.kind == outcome_kind::failure)
+        return joined(o.failures, o.failures_total, false);
+    if (o.kind == outcome_kind::error && o.failures_total != 0)
+        return std::string(printable(o.null_text ? nullptr : o.text.c_str())) +
+               " | after failed checks: " + joined(o.failures, o.failures_total, true);
+    return o.text;
 }
 
-// One failure standing for all of a test's failed checks: the first one's site, every reason.
-inline test_outcome failure_of_all(failed_checks::snapshot const& failed)
-{
-    failed_check const& first = failed.kept[0]; // empty, with line 0, if none could be kept
-    return failure_outcome(failed_checks::joined(failed, false), first.filename, first.lineno);
-}
+// What the checks recorded while the test ran, into the outcome.
+inline void take_failures(test_outcome& o) { failed_checks::take(o.failures, o.failures_total); }
 
 // The test returned: it passed, unless checks failed while it ran (soft ones, or checks whose
-// throw the test caught), which all go into one failure.
+// throw the test caught).
 inline test_outcome returned()
 {
+    test_outcome o;
     if (failed_checks::count() == 0)
-        return {};
-    failed_checks::snapshot failed;
-    failed_checks::take(failed);
-    return failure_of_all(failed);
+        return o;
+    o.kind = outcome_kind::failure;
+    o.text.clear();
+    take_failures(o);
+    return o;
 }
 
-// An error is what ended the test; the checks that failed before it are told after it.
+// An error is what ended the test; the checks that failed before it go with it.
 inline test_outcome error_after_checks(char const* what)
 {
-    if (failed_checks::count() == 0)
-        return {outcome_kind::error, what != nullptr ? what : "", what == nullptr, {}, 0};
-    failed_checks::snapshot failed;
-    failed_checks::take(failed);
-    return {outcome_kind::error,
-            std::string(printable(what)) + " | after failed checks: " + failed_checks::joined(failed, true),
-            false,
-            {},
-            0};
+    test_outcome o;
+    o.kind = outcome_kind::error;
+    o.text = what != nullptr ? what : "";
+    o.null_text = what == nullptr;
+    if (failed_checks::count() != 0)
+        take_failures(o);
+    return o;
 }
 
 // Called in a handler for anything but a failure or a skip: what the exception says, and whether
@@ -95,7 +103,25 @@ inline test_outcome skipped_outcome(test_skipped const& s)
 {
     if (failed_checks::count() != 0)
         return returned();
-    return {outcome_kind::skipped, s.why, false, {}, 0};
+    test_outcome o;
+    o.kind = outcome_kind::skipped;
+    o.text = s.why;
+    return o;
+}
+
+// A failure that code threw by hand rather than a check: its reason is its message, in the sections
+// of the path that threw it, and it comes after what the checks recorded.
+inline void add_thrown_by_hand(test_failure const& e, lean_vector<std::string> sections = {}) noexcept
+{
+    if (failed_checks::holds(e.reason, e.filename, e.lineno))
+        return;
+    try {
+        failure f = failure::of_message("", e.reason, e.filename, e.lineno);
+        f.sections = std::move(sections);
+        failed_checks::add_placed(std::move(f));
+    } catch (...) { // out of memory: counted all the same
+        failed_checks::add_placed(failure{});
+    }
 }
 
 // Called in a handler: the exception being handled, sorted. A test_failure is a failure, which
@@ -106,13 +132,16 @@ inline test_outcome thrown()
     try {
         throw;
     } catch (test_failure const& e) {
-        failed_checks::snapshot failed;
-        failed_checks::take(failed);
-        if (!failed.holds(e.reason, e.filename, e.lineno))
-            failed.add(e.reason, e.filename, e.lineno); // thrown by hand: it comes last
-        if (failed.total == 1)
-            return failure_outcome(e.reason, e.filename, e.lineno);
-        return failure_of_all(failed);
+        add_thrown_by_hand(e);
+        test_outcome o = returned();
+        if (o.failures.empty()) { // none could be kept: the one thrown stands for them
+            o.failures_total = o.failures_total != 0 ? o.failures_total : 1;
+            try {
+                o.failures.push_back(failure::of_message("", e.reason, e.filename, e.lineno));
+            } catch (...) { // NOLINT(bugprone-empty-catch): the count still tells
+            }
+        }
+        return o;
     } catch (test_skipped const& e) {
         return skipped_outcome(e);
     } catch (...) {
@@ -134,8 +163,7 @@ struct path_ends {
         try {
             throw;
         } catch (test_failure const& e) {
-            if (!failed_checks::holds(e.reason, e.filename, e.lineno)) // thrown by hand
-                failed_checks::add(in_path(sections, e.reason), e.filename.c_str(), e.lineno);
+            add_thrown_by_hand(e, sections.path());
         } catch (test_skipped const& e) {
             if (!skipped)
                 skipped = true, why = e.why;
@@ -149,8 +177,12 @@ struct path_ends {
 
     static std::string in_path(section_tree const& sections, std::string const& text)
     {
-        std::string const where = sections.path();
-        return where.empty() ? text : where + ": " + text;
+        lean_vector<std::string> const where = sections.path();
+        if (where.empty())
+            return text;
+        std::string out;
+        append_joined(out, where, " / ");
+        return out + ": " + text;
     }
 };
 
@@ -218,21 +250,39 @@ test_outcome outcome_of_test(test const& t, Start&& start)
     return returned();
 }
 
+// The outcome being reported, while a listener's outcome operation runs: where a report finds the
+// parts of each failure beside the record's line. Null when a listener is called by other code.
+inline test_outcome const* outcome_in_report = nullptr;
+
+class reporting_outcome {
+    test_outcome const* const before = outcome_in_report;
+
+public:
+    explicit reporting_outcome(test_outcome const& o) { outcome_in_report = &o; }
+    ~reporting_outcome() { outcome_in_report = before; }
+    reporting_outcome(reporting_outcome const&) = delete;
+    reporting_outcome& operator=(reporting_outcome const&) = delete;
+};
+
 // Hands the outcome to the listener operation it names; true for a success. A `success` that
 // throws is sorted like a throw of the test, since reporting the pass is part of running it;
 // what `failure` or `error` throw leaves the caller.
 template <class Listener>
 bool report_outcome(Listener& l, test const& t, test_outcome const& o)
 {
-    char const* const text = o.null_text ? nullptr : o.text.c_str();
+    reporting_outcome const reporting(o);
     if (o.kind == outcome_kind::failure) {
-        l.failure(t, test_failure(o.text, o.file.c_str(), o.line));
+        failure const* const first = o.failures.empty() ? nullptr : &o.failures[0];
+        l.failure(t, test_failure(record_text(o), first != nullptr ? first->file.c_str() : "",
+                                  first != nullptr ? first->line : 0));
         return false;
     }
     if (o.kind == outcome_kind::error) {
-        l.error(t, text);
+        std::string const text = record_text(o);
+        l.error(t, o.null_text && o.failures_total == 0 ? nullptr : text.c_str());
         return false;
     }
+    char const* const text = o.null_text ? nullptr : o.text.c_str();
     try {
         if (o.kind == outcome_kind::skipped)
             report_skipped(l, t, text);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include <time.h>
 
@@ -62,12 +63,14 @@ class section_tree {
     std::size_t deepest = 0; // the innermost section entered in this run
     bool trace_lost = false;
 
-    std::string path_of(std::size_t at) const
+    lean_vector<std::string> names_of(std::size_t at) const
     {
-        std::string p;
+        lean_vector<std::string> names;
         for (; at != 0; at = nodes[at].parent)
-            p = p.empty() ? nodes[at].name : nodes[at].name + " / " + p;
-        return p;
+            names.push_back(nodes[at].name);
+        for (std::size_t i = 0, j = names.size(); i + 1 < j; ++i, --j)
+            std::swap(names[i], names[j - 1]);
+        return names;
     }
 
     static bool same_site(node const& n, char const* name, char const* file, int line)
@@ -140,7 +143,7 @@ public:
         nodes[cursor].entered_one = true;
         cursor = deepest = found;
         nodes[cursor].exceptions = std::uncaught_exceptions();
-        failed_checks::set_path(path_of(cursor));
+        failed_checks::set_path(names_of(cursor));
         note([&] {
             section_event e = section_event::now(true);
             e.name = name;
@@ -156,11 +159,11 @@ public:
         note([] { return section_event::now(false); });
         nodes[cursor].finished = std::uncaught_exceptions() == nodes[cursor].exceptions;
         cursor = nodes[cursor].parent;
-        failed_checks::set_path(path_of(cursor));
+        failed_checks::set_path(names_of(cursor));
     }
 
-    // The path of the innermost section this run entered, "outer / inner".
-    std::string path() const { return path_of(deepest); }
+    // The path of the innermost section this run entered, outermost first.
+    lean_vector<std::string> path() const { return names_of(deepest); }
 
     // Marks what this run finished, `returned` when the test's body did; true while a path is
     // left to run.

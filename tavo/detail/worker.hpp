@@ -195,10 +195,11 @@ class worker {
     {
         if (failed_checks::count() == 0)
             return;
-        failed_checks::snapshot failed;
-        failed_checks::take(failed);
+        lean_vector<failure> failed;
+        std::size_t total = 0;
+        failed_checks::take(failed, total);
         std::string body;
-        put_text(body, failed_checks::joined(failed, true), false);
+        put_text(body, joined(failed, total, true), false);
         put_message(pending, worker_tag::outside, body);
     }
 
