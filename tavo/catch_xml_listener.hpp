@@ -12,14 +12,16 @@
 
 #include "detail/capture.hpp"
 #include "detail/check_core.hpp"
+#include "detail/failure.hpp"
 #include "detail/lean_vector.hpp"
+#include "detail/outcome.hpp"
 #include "detail/output.hpp"
-#include "detail/registrations.hpp"
 #include "detail/sections.hpp"
 #include "detail/selection.hpp"
 #include "detail/text.hpp"
 #include "tavo_listener.hpp"
 #include "tavo_registry.hpp"
+#include "tavo_suite.hpp"
 
 namespace tavo {
 
@@ -35,7 +37,6 @@ class basic_catch_xml_listener {
     detail::record_output out;
     detail::output_capture const* capture;
     bool durations;
-    detail::registrations_by_name sources;
     // Failed checks count against the checks that ran; errors and crashes are failures beside them.
     std::size_t passed_cases = 0, failed_cases = 0, failed_checks = 0, errors = 0;
     unsigned long long checks_before = 0;
@@ -48,21 +49,23 @@ class basic_catch_xml_listener {
     }
 
     // ` filename="f" line="n"` of the test's registration, or nothing for a test built by hand.
-    std::string site(std::string const& test_name) const
+    static std::string site(test const& t)
     {
-        registration const* r = sources.find(test_name);
-        return r == nullptr ? std::string() : attr("filename", r->file) + attr("line", std::to_string(r->line));
+        registration const* r = detail::registration_of(t);
+        return r == nullptr || r->file == nullptr ? std::string()
+                                                  : attr("filename", r->file) + attr("line", std::to_string(r->line));
     }
 
     std::string open_case(test const& t) const
     {
         std::string out_ = "    <TestCase" + attr("name", t.name());
-        if (registration const* r = sources.find(t.name()); r != nullptr && r->tags != nullptr && *r->tags != '\0') {
+        if (registration const* r = detail::registration_of(t);
+            r != nullptr && r->tags != nullptr && *r->tags != '\0') {
             detail::lean_vector<std::string> tags;
             detail::split_tags(r->tags, tags); // the run has refused malformed tags before it starts
             out_ += attr("tags", detail::sorted_tags(tags));
         }
-        return out_ + site(t.name()) + ">\n";
+        return out_ + site(t) + ">\n";
     }
 
     std::string seconds() const
@@ -91,149 +94,74 @@ class basic_catch_xml_listener {
         return body.empty() ? head + "/>\n" : head + ">\n" + body + "      </OverallResult>\n";
     }
 
-    // One failed check: "TAVO_CHECK_EQUAL(a, b): 1 vs 2" is its macro, what it was given and
-    // the values; a condition alone ("a == b") is a TAVO_CHECK's; a section's path before it
-    // ("outer / inner: ") puts it inside those sections.
-    // One failed check as an Expression: "TAVO_CHECK_EQUAL(a, b): 1 vs 2" is its macro, what it
-    // was given and the values; a condition alone ("a == b") is a TAVO_CHECK's.
-    static std::string element(std::string const& reason, std::string const& where, int depth)
+    // One failed check as an Expression of its macro, what it was given as written and what that
+    // came to, after what TAVO_INFO and TAVO_CAPTURE held where it failed.
+    static std::string element(detail::failure const& f, std::size_t depth)
     {
-        bool const condition = reason.find_first_of("()[]{}<>=!&|\"'+-*/%^~?") != std::string::npos ||
-                               reason == "false" || reason == "true";
-        std::string type = condition ? "TAVO_CHECK" : "TAVO_FAIL", original = reason, expanded = reason;
-        std::string::size_type const open = reason.find('(');
-        if (reason.compare(0, 5, "TAVO_") == 0 && open != std::string::npos) {
-            std::string::size_type const close = reason.find("): ");
-            std::string::size_type const end = close != std::string::npos ? close : reason.rfind(')');
-            if (end != std::string::npos && end > open) {
-                type = reason.substr(0, open);
-                original = reason.substr(open + 1, end - open - 1);
-                expanded = close != std::string::npos ? reason.substr(close + 3) : original;
-            }
-        }
-        std::string const indent(static_cast<std::size_t>(depth), ' ');
-        return indent + "<Expression" + attr("success", "false") + attr("type", type) + where + ">\n" +
-               text_element("Original", original, (indent + "  ").c_str()) +
-               text_element("Expanded", expanded, (indent + "  ").c_str()) + indent + "</Expression>\n";
+        std::string const indent(depth, ' ');
+        std::string const inner = indent + "  ";
+        std::string out;
+        for (std::string const& line : f.context)
+            out += text_element("Info", line, indent.c_str());
+        std::string const& original = f.shape == detail::failure::form::message ? f.message : f.expression;
+        std::string const& expanded =
+            f.shape == detail::failure::form::values && !f.expanded.empty() ? f.expanded : original;
+        return out + indent + "<Expression" + attr("success", "false") +
+               attr("type", f.macro.empty() ? "TAVO_FAIL" : f.macro) + attr("filename", f.file) +
+               attr("line", std::to_string(f.line)) + ">\n" + text_element("Original", original, inner.c_str()) +
+               text_element("Expanded", expanded, inner.c_str()) + indent + "</Expression>\n";
     }
 
-    // Without the test's section events, a failed check's record names its sections as prose before
-    // ": ": taken as a path when what precedes the first ": " reads as names, not code (no
-    // operator, bracket or quote).
-    static std::string expression(std::string reason, std::string const& where, int depth)
+    // Without the test's section events, each failed check inside the sections it names.
+    static std::string in_its_sections(detail::failure const& f)
     {
-        detail::lean_vector<std::string> path;
-        std::string::size_type const colon = reason.find(": ");
-        if (colon != std::string::npos && reason.compare(0, 5, "TAVO_") != 0 &&
-            reason.find_first_of("()[]{}<>=!&|\"'+*%^~?", 0) >= colon) {
-            std::string head = reason.substr(0, colon);
-            std::string::size_type slash;
-            while ((slash = head.find(" / ")) != std::string::npos) {
-                path.push_back(head.substr(0, slash));
-                head.erase(0, slash + 3);
-            }
-            path.push_back(head);
-            reason.erase(0, colon + 2);
-        }
         std::string opened, closed;
-        std::string indent(static_cast<std::size_t>(depth), ' ');
-        for (std::string const& section : path) {
-            opened += indent + "<Section" + attr("name", section) + ">\n";
-            indent += "  ";
+        std::size_t depth = 6;
+        for (std::string const& section : f.sections) {
+            opened += std::string(depth, ' ') + "<Section" + attr("name", section) + ">\n";
+            depth += 2;
         }
-        std::string const inner = element(reason, where, static_cast<int>(indent.size()));
-        for (std::size_t k = path.size(); k-- > 0;) {
-            closed += indent + "<OverallResults successes=\"0\" failures=\"1\" expectedFailures=\"0\"/>\n";
-            indent.resize(indent.size() - 2);
-            closed += indent + "</Section>\n";
+        for (std::size_t k = f.sections.size(); k-- > 0;) {
+            closed +=
+                std::string(depth, ' ') + "<OverallResults successes=\"0\" failures=\"1\" expectedFailures=\"0\"/>\n";
+            depth -= 2;
+            closed += std::string(depth, ' ') + "</Section>\n";
         }
-        return opened + inner + closed;
+        return opened + element(f, 6 + 2 * f.sections.size()) + closed;
     }
 
-    struct failed {
-        std::string reason, file;
-        int line;
+    // What ended a case that did not end by returning: an Exception or a FatalErrorCondition.
+    struct ending {
+        char const* tag = nullptr; // none: the case returned
+        std::string site, text;
+
+        std::string at(std::size_t depth) const
+        {
+            if (tag == nullptr)
+                return {};
+            std::string const indent(depth, ' ');
+            return indent + "<" + tag + site + ">\n" + detail::xml_escaped(text) + "\n" + indent + "</" + tag + ">\n";
+        }
     };
-
-    // "... | and 2 more failed checks": past the kept ones, the runner only counts them.
-    static std::size_t more_of(std::string const& text)
-    {
-        std::string::size_type const more = text.rfind(" | and ");
-        if (more == std::string::npos || text.size() < 19 ||
-            text.compare(text.size() - 19, 19, " more failed checks") != 0)
-            return 0;
-        std::string const n = text.substr(more + 7, text.size() - 19 - more - 7);
-        return !n.empty() && n.find_first_not_of("0123456789") == std::string::npos ? std::stoul(n) : 0;
-    }
-
-    // The failed checks of one record, as the runner joined them: the first at the record's site,
-    // each later one after " | line N: " (or " | file:N: " in another file).
-    static detail::lean_vector<failed> failures_of(test_failure const& e)
-    {
-        std::string text = e.reason;
-        if (more_of(text) != 0)
-            text.erase(text.rfind(" | and "));
-        detail::lean_vector<failed> all;
-        std::string file = e.filename;
-        int line = e.lineno;
-        std::size_t from = 0;
-        for (;;) {
-            std::size_t next = std::string::npos, reason_at = 0;
-            std::string next_file = file;
-            int next_line = 0;
-            for (std::size_t at = text.find(" | ", from); at != std::string::npos; at = text.find(" | ", at + 1)) {
-                std::size_t const colon = text.find(": ", at + 3);
-                if (colon == std::string::npos)
-                    break;
-                std::string const site_text = text.substr(at + 3, colon - at - 3);
-                std::string::size_type const last = site_text.rfind(':');
-                bool const same_file = site_text.compare(0, 5, "line ") == 0;
-                std::string const number = same_file                   ? site_text.substr(5)
-                                           : last == std::string::npos ? ""
-                                                                       : site_text.substr(last + 1);
-                if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos)
-                    continue;
-                next = at;
-                reason_at = colon + 2;
-                next_file = same_file ? file : site_text.substr(0, last);
-                next_line = std::stoi(number);
-                break;
-            }
-            all.push_back({text.substr(from, next == std::string::npos ? std::string::npos : next - from), file, line});
-            if (next == std::string::npos)
-                return all;
-            from = reason_at;
-            file = next_file;
-            line = next_line;
-        }
-    }
-
-    std::string where(failed const& f) const { return attr("filename", f.file) + attr("line", std::to_string(f.line)); }
 
     // The case's sections as its runs went through them, each failed check inside the section it
     // failed in, when the test's section events are at hand (in process, or sent by the worker);
-    // else each failed check inside the sections its record names.
-    std::string body(detail::lean_vector<failed> const& all) const
+    // else each failed check inside the sections it names. `ending` (an error, a crash) goes where
+    // the last run was when it ended.
+    std::string body(detail::lean_vector<detail::failure> const& all, ending const& end_ = {}) const
     {
         detail::lean_vector<detail::section_event> const& trace = detail::section_tree::current().trace;
         std::string out;
         if (trace.empty()) {
-            for (failed const& f : all)
-                out += expression(f.reason, where(f), 6);
-            return out;
+            for (detail::failure const& f : all)
+                out += in_its_sections(f);
+            return out + end_.at(6);
         }
         detail::lean_vector<std::size_t> open; // the entries of the sections the walk is in
         std::size_t next = 0;
         auto const failures_until = [&](std::size_t count) {
-            std::string path;
-            for (std::size_t i : open)
-                path += (path.empty() ? "" : " / ") + trace[i].name;
-            for (; next < count && next < all.size(); ++next) {
-                std::string reason = all[next].reason;
-                if (!path.empty() && reason.compare(0, path.size() + 2, path + ": ") == 0)
-                    reason.erase(0, path.size() + 2);
-                out += element(reason, where(all[next]), static_cast<int>(6 + 2 * open.size()));
-            }
+            for (; next < count && next < all.size(); ++next)
+                out += element(all[next], 6 + 2 * open.size());
         };
         auto const close = [&](detail::section_event const& exit) {
             detail::section_event const& entry = trace[open.back()];
@@ -261,6 +189,7 @@ class basic_catch_xml_listener {
             }
         }
         failures_until(all.size());
+        out += end_.at(6 + 2 * open.size());
         detail::section_event end = trace.back();
         end.failures = std::max(end.failures, all.size());
         while (!open.empty()) // left by an exception
@@ -294,7 +223,6 @@ public:
 
     void begin(suite const&, char const* info)
     {
-        sources.read();
         passed_cases = failed_cases = failed_checks = errors = 0;
         checks_before = detail::checks_so_far();
         std::string const name = attr("name", detail::printable(info));
@@ -305,25 +233,38 @@ public:
 
     void success(test const& t, char const*) { finish(t, body({}), true); }
 
+    // The failures come whole with the outcome being reported; a failure handed over by other
+    // code is its reason alone.
     void failure(test const& t, test_failure const& e)
     {
-        detail::lean_vector<failed> const all = failures_of(e);
-        failed_checks += all.size() + more_of(e.reason);
-        finish(t, body(all), false);
+        detail::test_outcome const* const o = detail::outcome_in_report;
+        if (o != nullptr && o->kind == detail::outcome_kind::failure) {
+            failed_checks += o->failures_total;
+            finish(t, body(o->failures), false);
+            return;
+        }
+        detail::lean_vector<detail::failure> one;
+        one.push_back(detail::failure::of_message("", e.reason, e.filename, e.lineno));
+        failed_checks += 1;
+        finish(t, body(one), false);
     }
 
+    // A test that threw is an Exception, after the checks that failed before it; one whose process
+    // ended (a crash, an exit, a timeout, an interrupt) a FatalErrorCondition, where it was.
     void error(test const& t, char const* what)
     {
-        std::string const text = detail::printable(what);
-        bool const fatal = text.compare(0, 9, "crashed: ") == 0 || text.compare(0, 12, "exited with ") == 0 ||
-                           text.compare(0, 10, "timed out ") == 0 || text.compare(0, 13, "interrupted: ") == 0 ||
-                           text.compare(0, 17, "ended the process") == 0;
-        char const* const tag = fatal ? "FatalErrorCondition" : "Exception";
+        detail::test_outcome const* const o = detail::outcome_in_report;
+        bool const whole = o != nullptr && o->kind == detail::outcome_kind::error;
+        std::string const text =
+            whole ? detail::printable(o->null_text ? nullptr : o->text.c_str()) : std::string(detail::printable(what));
+        ending const end_{whole && o->ended_process ? "FatalErrorCondition" : "Exception", site(t), text};
         ++errors;
-        finish(t,
-               "      <" + std::string(tag) + site(t.name()) + ">\n" + detail::xml_escaped(text) + "\n      </" + tag +
-                   ">\n",
-               false);
+        if (!whole) {
+            finish(t, end_.at(6), false);
+            return;
+        }
+        failed_checks += o->failures_total;
+        finish(t, body(o->failures, end_), false);
     }
 
     // Catch2 knows no skip: a skipped test passes with a warning that says why.
@@ -339,7 +280,7 @@ public:
     template <class Words>
     void prepare_last_words(test const& t, Words& w)
     {
-        words_case = open_case(t) + "      <FatalErrorCondition" + site(t.name()) + ">\n";
+        words_case = open_case(t) + "      <FatalErrorCondition" + site(t) + ">\n";
         words_tail = "\n      </FatalErrorCondition>\n      <OverallResult success=\"false\"/>\n    </TestCase>\n" +
                      totals(passed_cases, failed_cases + 1, errors + 1);
         int const fd = out.fd();

@@ -11,10 +11,10 @@
 #include "detail/capture.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/output.hpp"
-#include "detail/registrations.hpp"
 #include "detail/text.hpp"
 #include "tavo_listener.hpp"
 #include "tavo_registry.hpp"
+#include "tavo_suite.hpp"
 
 namespace tavo {
 
@@ -28,8 +28,7 @@ template <class Clock>
 class basic_junit_listener {
     detail::record_output out;
     detail::output_capture const* capture;
-    std::string name; // the suite's, escaped
-    detail::registrations_by_name sources;
+    std::string name;  // the suite's, escaped
     std::string cases; // the finished tests' elements
     std::size_t tests = 0, failures = 0, errors = 0, skips = 0;
     unsigned long long checks_before = 0;   // the program's count of checks run, at `begin`
@@ -47,15 +46,15 @@ class basic_junit_listener {
 
     // A test registered in place is classed by its source file, so CI views group tests by source;
     // any other by the suite.
-    std::string class_of(std::string const& test_name) const
+    std::string class_of(test const& t) const
     {
-        registration const* const r = sources.find(test_name);
-        return r == nullptr ? name : detail::xml_escaped(r->file);
+        registration const* const r = detail::registration_of(t);
+        return r == nullptr || r->file == nullptr ? name : detail::xml_escaped(r->file);
     }
 
-    std::string open_case(std::string const& test_name, typename Clock::duration time) const
+    std::string open_case(test const& t, typename Clock::duration time) const
     {
-        return "    <testcase name=\"" + detail::xml_escaped(test_name) + "\" classname=\"" + class_of(test_name) +
+        return "    <testcase name=\"" + detail::xml_escaped(t.name()) + "\" classname=\"" + class_of(t) +
                "\" time=\"" + seconds(time) + "\"";
     }
 
@@ -85,7 +84,7 @@ class basic_junit_listener {
         std::string captured;
         if (capture != nullptr)
             captured = output_elements(capture->out, "system-out") + output_elements(capture->err, "system-err");
-        std::string element = open_case(t.name(), Clock::now() - test_start);
+        std::string element = open_case(t, Clock::now() - test_start);
         if (kind == nullptr && captured.empty()) {
             cases += element + "/>\n";
             return;
@@ -106,7 +105,6 @@ public:
     void begin(suite const& s, char const* info)
     {
         name = detail::xml_escaped(detail::printable(info));
-        sources.read();
         cases.clear();
         tests = failures = errors = skips = 0;
         checks_before = detail::checks_so_far();
@@ -152,7 +150,7 @@ public:
         if (unrun.empty()) {
             for (test const& later : run) {
                 unrun.push_back(not_run.size());
-                not_run += open_case(later.name(), {}) + ">\n      <skipped message=\"not run\"/>\n    </testcase>\n";
+                not_run += open_case(later, {}) + ">\n      <skipped message=\"not run\"/>\n    </testcase>\n";
             }
             unrun.push_back(not_run.size());
         }
@@ -162,7 +160,7 @@ public:
         // The finished elements are written from where they stand, not copied for each test: a run's
         // cost stays linear in its tests and their output.
         words_head = head(running + 1 + skipped, failures, errors + 1, skips + skipped);
-        words_case = open_case(t.name(), Clock::now() - test_start) + ">\n      <error message=\"";
+        words_case = open_case(t, Clock::now() - test_start) + ">\n      <error message=\"";
         int const fd = out.fd();
         w.add(fd, words_head);
         w.add(fd, cases);

@@ -67,12 +67,10 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
         return detail::report_outcome(r, t, o);
     }
     if (!in_time)
-        r.error(t, detail::timed_out_after(detail::timeout_text(opts.timeout_seconds)).c_str());
-    else if (child.status == -1)
-        r.error(t, "ended without an outcome");
-    else
-        r.error(t, detail::ending(child.status).c_str());
-    return false;
+        return detail::report_outcome(
+            r, t, detail::ended_outcome(detail::timed_out_after(detail::timeout_text(opts.timeout_seconds))));
+    return detail::report_outcome(
+        r, t, detail::ended_outcome(child.status == -1 ? "ended without an outcome" : detail::ending(child.status)));
 }
 
 } // namespace tavo

@@ -19,12 +19,26 @@ TAVO_NOINLINE inline void add(suite& s, void (*fn)(), char const* name) { s.empl
 
 namespace detail {
 
-// What a suite holds for a row of a table: small enough for the callable's own storage, and
-// copyable whatever the table's body captured.
-struct table_row {
+// What a suite holds for a test registered in place: small enough for the callable's own storage,
+// copyable whatever a table's body captured, and the registration (name, tags, site) goes with the
+// test wherever it is copied, shuffled or handed to a worker.
+struct registered_test {
     registration const* r;
-    void operator()() const { r->run_row(r->table, r->row); }
+    void operator()() const
+    {
+        if (r->fn != nullptr)
+            r->fn();
+        else
+            r->run_row(r->table, r->row);
+    }
 };
+
+// The registration of a test registered in place, or null for one built by hand.
+inline registration const* registration_of(test const& t)
+{
+    registered_test const* const call = t.target<registered_test>();
+    return call != nullptr ? call->r : nullptr;
+}
 
 } // namespace detail
 
@@ -33,12 +47,8 @@ struct table_row {
 inline suite registered()
 {
     suite s;
-    for (registration const* r = registration::first(); r != nullptr; r = r->next) {
-        if (r->fn != nullptr)
-            add(s, r->fn, r->name);
-        else
-            s.emplace_back(detail::table_row{r}, r->name);
-    }
+    for (registration const* r = registration::first(); r != nullptr; r = r->next)
+        s.emplace_back(detail::registered_test{r}, r->name);
     return s;
 }
 

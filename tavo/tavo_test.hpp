@@ -26,6 +26,14 @@ public:
     void operator()() const { theTest(); }
 
     std::string name() const { return name_; }
+
+    // The callable as the type it was made of, or null when it is of another: how a report finds
+    // what travels inside a registered test's callable, its registration.
+    template <class F>
+    F const* target() const
+    {
+        return theTest.template target<F>();
+    }
 };
 
 } // namespace tavo

@@ -11,6 +11,7 @@
 #include <tavo/tap_listener.hpp>
 #include <tavo/tavo.hpp>
 #include <tavo/tavo_checks.hpp>
+#include <tavo/tavo_info.hpp>
 #include <tavo/tavo_runner.hpp>
 #include <tavo/tavo_section.hpp>
 
@@ -153,6 +154,8 @@ TEST(JunitListener, WritesTheDocumentAtTheEndFromTheRunnersCopy)
         "</testsuites>\n");
 }
 
+// A failure thrown by hand whose reason reads like several joined ones: it stays one failure with
+// that message, whatever it looks like.
 void fails_in_paths()
 {
     throw tavo::test_failure(
@@ -161,9 +164,8 @@ void fails_in_paths()
         "dir/f.cpp", 12);
 }
 
-// Catch2's shape: each case whole at its outcome; each failed check an Expression of its macro,
-// its text and values at its site, inside the sections of its path; an error an Exception, a crash
-// a FatalErrorCondition; totals of checks and cases at the end.
+// Catch2's shape: each case whole at its outcome; a failure an Expression at its site; an error an
+// Exception, a crash a FatalErrorCondition; totals of checks and cases at the end.
 TEST(CatchXmlListener, WritesEachCaseAsItEndsInCatch2sShape)
 {
     stepping_clock::ticks = 0;
@@ -179,47 +181,78 @@ TEST(CatchXmlListener, WritesEachCaseAsItEndsInCatch2sShape)
     for (tavo::test const& t : s)
         r(t);
     r.start(s[0]);
-    r.error(s[0], "crashed: SIGSEGV");
+    tavo::detail::report_outcome(r, s[0], tavo::detail::ended_outcome("crashed: SIGSEGV"));
     r.end(s, "Suite");
-    std::string const totals = "<OverallResults successes=\"0\" failures=\"7\" expectedFailures=\"0\"/>\n";
+    std::string const totals = "<OverallResults successes=\"0\" failures=\"3\" expectedFailures=\"0\"/>\n";
     std::string const cases = "<OverallResultsCases successes=\"1\" failures=\"3\" expectedFailures=\"0\"/>\n";
-    EXPECT_EQ(out.str(),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catch name=\"Suite &quot;x&quot;\">\n"
-              "  <Group name=\"Suite &quot;x&quot;\">\n"
-              "    <TestCase name=\"plain &amp; &lt;simple&gt;\">\n"
-              "      <OverallResult success=\"true\" durationInSeconds=\"0.001000\"/>\n"
-              "    </TestCase>\n"
-              "    <TestCase name=\"paths\">\n"
-              "      <Section name=\"outer\">\n"
-              "        <Section name=\"inner\">\n"
-              "          <Expression success=\"false\" type=\"TAVO_CHECK_EQUAL\" filename=\"dir/f.cpp\" line=\"12\">\n"
-              "            <Original>\na, b\n            </Original>\n"
-              "            <Expanded>\n1 vs 2\n            </Expanded>\n"
-              "          </Expression>\n"
-              "          <OverallResults successes=\"0\" failures=\"1\" expectedFailures=\"0\"/>\n"
-              "        </Section>\n"
-              "        <OverallResults successes=\"0\" failures=\"1\" expectedFailures=\"0\"/>\n"
-              "      </Section>\n"
-              "      <Expression success=\"false\" type=\"TAVO_CHECK\" filename=\"dir/f.cpp\" line=\"14\">\n"
-              "        <Original>\nx &lt; 3\n        </Original>\n"
-              "        <Expanded>\nx &lt; 3\n        </Expanded>\n"
-              "      </Expression>\n"
-              "      <Expression success=\"false\" type=\"TAVO_FAIL\" filename=\"other.cpp\" line=\"7\">\n"
-              "        <Original>\ngiven up by hand\n        </Original>\n"
-              "        <Expanded>\ngiven up by hand\n        </Expanded>\n"
-              "      </Expression>\n"
-              "      <OverallResult success=\"false\" durationInSeconds=\"0.001000\"/>\n"
-              "    </TestCase>\n"
-              "    <TestCase name=\"errs\">\n"
-              "      <Exception>\ndisk&#9;full&#10;\n      </Exception>\n"
-              "      <OverallResult success=\"false\" durationInSeconds=\"0.001000\"/>\n"
-              "    </TestCase>\n"
-              "    <TestCase name=\"plain &amp; &lt;simple&gt;\">\n"
-              "      <FatalErrorCondition>\ncrashed: SIGSEGV\n      </FatalErrorCondition>\n"
-              "      <OverallResult success=\"false\" durationInSeconds=\"0.001000\"/>\n"
-              "    </TestCase>\n"
-              "    " +
-                  totals + "    " + cases + "  </Group>\n  " + totals + "  " + cases + "</Catch>\n");
+    std::string const by_hand = "outer / inner: TAVO_CHECK_EQUAL(a, b): 1 vs 2 | line 14: TAVO_CHECK(x &lt; 3) | "
+                                "other.cpp:7: given up by hand | and 2 more failed checks";
+    EXPECT_EQ(out.str(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catch name=\"Suite &quot;x&quot;\">\n"
+                         "  <Group name=\"Suite &quot;x&quot;\">\n"
+                         "    <TestCase name=\"plain &amp; &lt;simple&gt;\">\n"
+                         "      <OverallResult success=\"true\" durationInSeconds=\"0.001000\"/>\n"
+                         "    </TestCase>\n"
+                         "    <TestCase name=\"paths\">\n"
+                         "      <Expression success=\"false\" type=\"TAVO_FAIL\" filename=\"dir/f.cpp\" line=\"12\">\n"
+                         "        <Original>\n" +
+                             by_hand +
+                             "\n        </Original>\n"
+                             "        <Expanded>\n" +
+                             by_hand +
+                             "\n        </Expanded>\n"
+                             "      </Expression>\n"
+                             "      <OverallResult success=\"false\" durationInSeconds=\"0.001000\"/>\n"
+                             "    </TestCase>\n"
+                             "    <TestCase name=\"errs\">\n"
+                             "      <Exception>\ndisk&#9;full&#10;\n      </Exception>\n"
+                             "      <OverallResult success=\"false\" durationInSeconds=\"0.001000\"/>\n"
+                             "    </TestCase>\n"
+                             "    <TestCase name=\"plain &amp; &lt;simple&gt;\">\n"
+                             "      <FatalErrorCondition>\ncrashed: SIGSEGV\n      </FatalErrorCondition>\n"
+                             "      <OverallResult success=\"false\" durationInSeconds=\"0.001000\"/>\n"
+                             "    </TestCase>\n"
+                             "    " +
+                             totals + "    " + cases + "  </Group>\n  " + totals + "  " + cases + "</Catch>\n");
+}
+
+std::string f(char const* s) { return s; }
+
+int const parts_line = __LINE__ + 4;
+void fails_in_parts()
+{
+    int a = 1, b = 2, x = 3;
+    TAVO_EXPECT_EQUAL(a, b);
+    TAVO_INFO("row " << x);
+    TAVO_EXPECT(x < 3);
+    TAVO_EXPECT_EQUAL(f("): "), "x");
+    TAVO_FAIL("step one: the file is missing");
+}
+
+// Each failed check from its parts: its macro, what it was given as written whatever that holds,
+// the values, and the context as Info; a message is a message, never a section.
+TEST(CatchXmlListener, RendersEachFailureFromItsParts)
+{
+    std::ostringstream out;
+    tavo::catch_xml_listener lis(out);
+    tavo::makeRunner(lis)(tavo::suite(1, tavo::test(&fails_in_parts, "parts")), "S");
+    std::string const file = __FILE__;
+    auto const at = [&](int line) {
+        return "filename=\"" + file + "\" line=\"" + std::to_string(parts_line + line) + "\"";
+    };
+    auto const expression = [&](char const* type, int line, std::string const& original, std::string const& expanded) {
+        return "      <Expression success=\"false\" type=\"" + std::string(type) + "\" " + at(line) +
+               ">\n        <Original>\n" + original + "\n        </Original>\n        <Expanded>\n" + expanded +
+               "\n        </Expanded>\n      </Expression>\n";
+    };
+    std::string const info = "      <Info>\nrow 3\n      </Info>\n";
+    std::string const expected =
+        "    <TestCase name=\"parts\">\n" + expression("TAVO_EXPECT_EQUAL", 0, "a, b", "1 vs 2") + info +
+        expression("TAVO_EXPECT", 2, "x &lt; 3", "x &lt; 3") + info +
+        expression("TAVO_EXPECT_EQUAL", 3, "f(&quot;): &quot;), &quot;x&quot;", "&quot;): &quot; vs &quot;x&quot;") +
+        info + expression("TAVO_FAIL", 4, "step one: the file is missing", "step one: the file is missing") +
+        "      <OverallResult success=\"false\"/>\n"
+        "    </TestCase>\n";
+    EXPECT_NE(out.str().find(expected), std::string::npos) << out.str();
 }
 
 int const sections_line = __LINE__ + 3;
@@ -246,7 +279,7 @@ TEST(CatchXmlListener, ShowsEverySectionWithItsChecks)
                                  "      <Section name=\"one\" " +
                                  one +
                                  ">\n"
-                                 "        <Expression success=\"false\" type=\"TAVO_CHECK\" " +
+                                 "        <Expression success=\"false\" type=\"TAVO_EXPECT\" " +
                                  one +
                                  ">\n"
                                  "          <Original>\n1 == 2\n          </Original>\n"

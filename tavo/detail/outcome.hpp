@@ -33,7 +33,22 @@ struct test_outcome {
     // story, and for an error, what failed before it. Past the kept ones they are only counted.
     lean_vector<failure> failures;
     std::size_t failures_total = 0;
+    // An error that ended the test's process (a crash, an exit, a timeout, an interrupt), not one
+    // the test threw.
+    bool ended_process = false;
 };
+
+inline test_outcome error_outcome(std::string text, bool ended_process = false)
+{
+    test_outcome o;
+    o.kind = outcome_kind::error;
+    o.text = std::move(text);
+    o.ended_process = ended_process;
+    return o;
+}
+
+// What a supervising process reports for a test whose process ended under it.
+inline test_outcome ended_outcome(std::string cause) { return error_outcome(std::move(cause), true); }
 
 // The line a record shows for the outcome: an error names the checks that failed before it.
 inline std::string record_text(test_outcome const& o)

@@ -130,7 +130,7 @@ class supervisor {
     result error_result(std::string const& cause, slot const& s) const
     {
         result x;
-        x.o = {outcome_kind::error, cause, false, {}, 0};
+        x.o = ended_outcome(cause);
         x.out = text_from(s.out, s.out_from);
         x.err = text_from(s.err, s.err_from);
         return x;
@@ -212,11 +212,7 @@ class supervisor {
             close_fd(events[0]);
             close_fd(commands[1]);
             result x;
-            x.o = {outcome_kind::error,
-                   "could not start a process for the test: " + std::string(std::strerror(problem)),
-                   false,
-                   {},
-                   0};
+            x.o = error_outcome("could not start a process for the test: " + std::string(std::strerror(problem)));
             ended(from, std::move(x));
             next_test = from + 1;
             return;
@@ -536,7 +532,7 @@ public:
                 break;
             if (interrupt_signal != 0 || (stop_handing && k >= next_test)) {
                 result x;
-                x.o = {outcome_kind::error, interrupt_signal != 0 ? interrupted_text() : "not run", false, {}, 0};
+                x.o = interrupt_signal != 0 ? ended_outcome(interrupted_text()) : error_outcome("not run");
                 ended(k, std::move(x));
                 continue;
             }
