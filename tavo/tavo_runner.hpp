@@ -4,6 +4,7 @@
 
 #include "detail/failed_checks.hpp"
 #include "detail/outcome.hpp"
+#include "detail/standard_buffers.hpp"
 #include "tavo_base.hpp"
 #include "tavo_checks.hpp"
 #include "tavo_demangle.hpp"
@@ -74,13 +75,18 @@ private:
     // A test fails when a check failed while it ran, even if the test caught what the check threw
     // or the check was a soft one; all its failed checks then go into its one failure record. A
     // test with sections is still one test: one start, one outcome for all its paths.
+    // The standard streams' buffers are put back before the outcome is reported, so neither this
+    // test's listener nor one made after the run writes into a buffer the test left behind.
     bool runit(test const& t)
     {
         detail::checks_installed();
-        return detail::report_outcome(*this, t, detail::outcome_of_test(t, [this, &t] {
+        detail::standard_buffers const buffers;
+        detail::test_outcome const o = detail::outcome_of_test(t, [this, &t] {
             detail::failed_checks::clear();
             this->start(t);
-        }));
+        });
+        buffers.restore();
+        return detail::report_outcome(*this, t, o);
     }
 };
 

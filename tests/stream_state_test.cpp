@@ -137,4 +137,36 @@ TEST(StreamState, IdeRecordsAreExactAfterEveryLeftover)
     }
 }
 
+// A test that points the standard streams at a buffer of its own, which dies as it returns: the
+// runner puts theirs back, so a listener made for the next suite still writes where std::cout did.
+TEST(StreamState, AListenerMadeAfterASuiteWritesWhereStdCoutDid)
+{
+    std::stringbuf captured;
+    std::streambuf* const err = std::cerr.rdbuf();
+    std::streambuf* const log = std::clog.rdbuf();
+    {
+        cout_state const restore;
+        std::cout.rdbuf(&captured);
+        tavo::suite first;
+        first.push_back(tavo::test(
+            [] {
+                std::ostringstream gone;
+                std::cout.rdbuf(gone.rdbuf());
+                std::cerr.rdbuf(gone.rdbuf());
+                std::clog.rdbuf(gone.rdbuf());
+            },
+            "swaps"));
+        tavo::eclipse_listener one;
+        tavo::makeRunner(one)(first, "First");
+        tavo::eclipse_listener two;
+        tavo::makeRunner(two)(tavo::suite(1, tavo::test(&passes, "after")), "Second");
+        EXPECT_EQ(std::cerr.rdbuf(), err);
+        EXPECT_EQ(std::clog.rdbuf(), log);
+    }
+    std::cerr.rdbuf(err);
+    std::clog.rdbuf(log);
+    EXPECT_EQ(captured.str(), "\n#beginning First 1\n\n#starting swaps\n\n#success swaps OK\n\n#ending First\n"
+                              "\n#beginning Second 1\n\n#starting after\n\n#success after OK\n\n#ending Second\n");
+}
+
 } // namespace

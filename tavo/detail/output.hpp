@@ -19,6 +19,8 @@
 #include <ext/stdio_sync_filebuf.h>
 #endif
 
+#include "standard_buffers.hpp"
+
 namespace tavo::detail {
 
 // All of it, through interruptions; false when the descriptor takes no more. Async-signal-safe,
@@ -59,22 +61,6 @@ inline void flush_standard_streams()
     std::clog.flush();
     std::fflush(nullptr);
 }
-
-// The buffers of std::cout, std::cerr and std::clog as they were when this was made, put back after
-// each test: a test that points one at a buffer of its own and never points it back would have the
-// next test's output, or a listener made later, write into it, or into a local long gone.
-class standard_buffers {
-    std::streambuf* saved[3] = {std::cout.rdbuf(), std::cerr.rdbuf(), std::clog.rdbuf()};
-
-public:
-    void restore() const
-    {
-        std::ostream* const streams[3] = {&std::cout, &std::cerr, &std::clog};
-        for (int i = 0; i < 3; ++i)
-            if (streams[i]->rdbuf() != saved[i])
-                streams[i]->rdbuf(saved[i]);
-    }
-};
 
 // A stream buffer straight onto a file descriptor, for report files the run opens. Unbuffered:
 // every record reaches the file with one write, at once, so a crash loses none and the crash
