@@ -76,7 +76,7 @@ inline std::uint64_t fresh_seed()
 {
     auto const now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     auto const wall = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    return shuffle_draw(now ^ (wall << 17) ^ (static_cast<std::uint64_t>(::getpid()) << 40))();
+    return shuffle_draw(now ^ (wall << 17) ^ (static_cast<std::uint64_t>(platform::current_process()) << 40))();
 }
 
 // "suite" of "src/suite.test.cpp": the file's name without its folders and last extension.
