@@ -6,16 +6,11 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <unistd.h>
 
 #include "detail/last_words.hpp"
 #include "detail/output.hpp"
+#include "detail/platform.hpp"
 #include "detail/signals.hpp"
 #include "detail/text.hpp"
 #include "tavo_listener.hpp"
@@ -32,11 +27,11 @@ class crash_guard {
     struct state {
         detail::last_words words;
         volatile std::sig_atomic_t running = 0;
-        pid_t pid = 0;
+        detail::platform::process_id pid = 0;
         bool installed = false;
         long long timeout_us = 0; // 0: no timeout
         int watch_pipe[2] = {-1, -1};
-        pthread_t watchdog{};
+        detail::platform::thread_handle watchdog{};
         std::string timeout_reason;
         int saved_out = -1, saved_err = -1; // where standard output and error go while captured
     };
@@ -54,17 +49,17 @@ class crash_guard {
         return n;
     }
 
-    // Async-signal-safe: only write(2), dup2(2) and reads of prepared memory.
+    // Async-signal-safe: only writes, duplicated descriptors and reads of prepared memory.
     static bool say(char const* reason)
     {
         state& s = the();
-        if (s.running == 0 || ::getpid() != s.pid)
+        if (s.running == 0 || detail::platform::current_process() != s.pid)
             return false; // between tests, or in a child that runs a test on its own
         s.running = 0;
         if (s.saved_out >= 0)
-            ::dup2(s.saved_out, 1);
+            detail::platform::duplicate_onto(s.saved_out, 1);
         if (s.saved_err >= 0)
-            ::dup2(s.saved_err, 2);
+            detail::platform::duplicate_onto(s.saved_err, 2);
         for (detail::last_words::piece const& p : s.words) {
             if (p.data == nullptr)
                 detail::write_all(p.fd, reason, length(reason));
@@ -80,14 +75,14 @@ class crash_guard {
         say(known != nullptr ? known->crashed : "crashed");
         // The handler was reset on entry: the signal, raised again, ends the process as it would
         // have without us, with the status a caller expects of it.
-        std::raise(sig);
+        detail::platform::raise_signal(sig);
     }
 
     static void on_exit(char const* reason)
     {
         std::fflush(nullptr); // what the test wrote comes first
         if (say(reason))
-            ::_exit(1);
+            detail::platform::end_process_now(1);
     }
     static void on_exit() { on_exit("ended the process (exit)"); }
     static void on_quick_exit() { on_exit("ended the process (quick_exit)"); }
@@ -98,18 +93,10 @@ class crash_guard {
     static void arm()
     {
         static char alternate_stack[1 << 16];
-        stack_t st{};
-        st.ss_sp = alternate_stack;
-        st.ss_size = sizeof alternate_stack;
-        ::sigaltstack(&st, nullptr);
-        struct sigaction crash {};
-        crash.sa_handler = &on_crash;
-        crash.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
-        sigemptyset(&crash.sa_mask);
+        detail::platform::use_signal_stack(alternate_stack, sizeof alternate_stack);
         for (int i = 0; i < detail::crash_signal_count; ++i)
-            ::sigaction(detail::known_signals[i].number, &crash, nullptr);
-        sigset_t const crashes = detail::crash_signal_set();
-        ::pthread_sigmask(SIG_UNBLOCK, &crashes, nullptr);
+            detail::platform::handle_crash(detail::known_signals[i].number, &on_crash);
+        detail::unblock_crash_signals();
     }
 
     // The timeout is kept by a thread of its own that waits on a pipe, not by a signal, which a
@@ -118,37 +105,28 @@ class crash_guard {
     {
         state& s = the();
         bool armed = false;
-        timespec deadline{};
+        long long deadline_ns = 0;
         for (;;) {
             int wait_ms = -1;
             if (armed) {
-                timespec now{};
-                ::clock_gettime(CLOCK_MONOTONIC, &now);
-                long long const left =
-                    (deadline.tv_sec - now.tv_sec) * 1000LL + (deadline.tv_nsec - now.tv_nsec) / 1000000 + 1;
+                long long const left = (deadline_ns - detail::platform::monotonic_nanoseconds()) / 1000000 + 1;
                 wait_ms = left > 0 ? static_cast<int>(left < (1 << 30) ? left : (1 << 30)) : 0;
             }
-            pollfd p{s.watch_pipe[0], POLLIN, 0};
-            int const ready = ::poll(&p, 1, wait_ms);
+            int const ready = detail::platform::wait_readable(s.watch_pipe[0], wait_ms);
             if (ready == 0 && armed) {
                 if (say(s.timeout_reason.c_str()))
-                    ::_exit(1);
+                    detail::platform::end_process_now(1);
                 armed = false;
                 continue;
             }
             char byte = 0;
-            if (ready <= 0 || ::read(s.watch_pipe[0], &byte, 1) != 1)
+            if (ready <= 0 || detail::platform::read_some(s.watch_pipe[0], &byte, 1) != 1)
                 continue;
             if (byte == 'q')
                 return nullptr;
             armed = byte == 'a';
-            if (armed) {
-                ::clock_gettime(CLOCK_MONOTONIC, &deadline);
-                deadline.tv_sec += static_cast<time_t>(s.timeout_us / 1000000);
-                deadline.tv_nsec += static_cast<long>(s.timeout_us % 1000000) * 1000;
-                if (deadline.tv_nsec >= 1000000000L)
-                    deadline.tv_nsec -= 1000000000L, ++deadline.tv_sec;
-            }
+            if (armed)
+                deadline_ns = detail::platform::monotonic_nanoseconds() + s.timeout_us * 1000;
         }
         return nullptr;
     }
@@ -157,7 +135,7 @@ class crash_guard {
     {
         state& s = the();
         for (int& fd : s.watch_pipe)
-            ::close(fd), fd = -1;
+            detail::platform::close_descriptor(fd), fd = -1;
         s.timeout_us = 0;
     }
 
@@ -165,7 +143,7 @@ class crash_guard {
     {
         state& s = the();
         if (s.watch_pipe[1] >= 0)
-            (void)!::write(s.watch_pipe[1], &byte, 1);
+            detail::platform::write_byte(s.watch_pipe[1], byte);
     }
 
 public:
@@ -174,7 +152,7 @@ public:
     static void install(double timeout_seconds = 0, std::string const& shown = std::string())
     {
         state& s = the();
-        s.pid = ::getpid();
+        s.pid = detail::platform::current_process();
         s.timeout_us = 0;
         if (detail::limits_time(timeout_seconds)) {
             // To the nearest microsecond, without <cmath> for it.
@@ -184,18 +162,11 @@ public:
                 ++us; // a timeout too short to arm is the shortest there is, not none
             s.timeout_us = us;
             s.timeout_reason = detail::timed_out_after(shown);
-            if (s.watch_pipe[0] < 0 && ::pipe(s.watch_pipe) == 0) {
-                for (int fd : s.watch_pipe)
-                    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-                // Every signal blocked in the thread, so that none meant for the test lands there.
-                sigset_t all, before;
-                sigfillset(&all);
-                ::pthread_sigmask(SIG_SETMASK, &all, &before);
-                // Without its thread there is nothing to join: the run goes on without a timeout.
-                if (::pthread_create(&s.watchdog, nullptr, &watch, nullptr) != 0)
-                    close_watch();
-                ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
-            }
+            // Every signal blocked in the thread, so that none meant for the test lands there.
+            // Without its thread there is nothing to join: the run goes on without a timeout.
+            if (s.watch_pipe[0] < 0 && detail::platform::open_pipe(s.watch_pipe) &&
+                !detail::platform::start_quiet_thread(s.watchdog, &watch))
+                close_watch();
         }
         if (s.installed)
             return;
@@ -213,7 +184,7 @@ public:
         if (s.watch_pipe[0] < 0)
             return;
         tell_watchdog('q');
-        ::pthread_join(s.watchdog, nullptr);
+        detail::platform::join_thread(s.watchdog);
         close_watch();
     }
 

@@ -3,17 +3,12 @@
 #ifndef TAVO_TAVO_DEATH_HPP
 #define TAVO_TAVO_DEATH_HPP
 
-#include <csignal>
 #include <cstddef>
 #include <string>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "detail/child.hpp"
 #include "detail/output.hpp"
+#include "detail/platform.hpp"
 #include "detail/signals.hpp"
 #include "detail/text.hpp"
 #include "tavo_checks.hpp"
@@ -25,7 +20,7 @@ namespace tavo::detail {
 // what it threw.
 struct child_ending {
     bool started = false;
-    int status = 0; // as waitpid gives it
+    int status = 0; // the wait status, as platform::wait_for_process gives it
     std::string note;
     std::string err; // its standard error
 };
@@ -36,10 +31,9 @@ inline std::string drain(int fd)
     std::string out;
     char buffer[4096];
     for (;;) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0)
+        if (platform::wait_readable(fd, 0) <= 0)
             return out;
-        ssize_t const n = ::read(fd, buffer, sizeof buffer);
+        long const n = platform::read_some(fd, buffer, sizeof buffer);
         if (n <= 0)
             return out;
         out.append(buffer, static_cast<std::size_t>(n));
@@ -57,17 +51,17 @@ child_ending end_in_child(Statement&& statement)
     if (!open_pipe(err))
         return got;
     if (!open_pipe(note)) {
-        ::close(err[0]);
-        ::close(err[1]);
+        platform::close_descriptor(err[0]);
+        platform::close_descriptor(err[1]);
         return got;
     }
-    pid_t const pid = ::fork();
+    platform::process_id const pid = platform::fork_process();
     if (pid == 0) {
         for (int i = 0; i < crash_signal_count; ++i)
-            std::signal(known_signals[i].number, SIG_DFL);
-        int const nowhere = ::open("/dev/null", O_WRONLY);
-        ::dup2(nowhere, 1);
-        ::dup2(err[1], 2);
+            platform::default_action(known_signals[i].number);
+        int const nowhere = platform::open_null_output();
+        platform::duplicate_onto(nowhere, 1);
+        platform::duplicate_onto(err[1], 2);
         std::string said = "r";
         try {
             statement();
@@ -78,13 +72,13 @@ child_ending end_in_child(Statement&& statement)
         }
         flush_standard_streams();
         write_all(note[1], said.data(), said.size());
-        ::_exit(0);
+        platform::end_process_now(0);
     }
-    ::close(err[1]);
-    ::close(note[1]);
+    platform::close_descriptor(err[1]);
+    platform::close_descriptor(note[1]);
     if (pid < 0) {
-        ::close(err[0]);
-        ::close(note[0]);
+        platform::close_descriptor(err[0]);
+        platform::close_descriptor(note[0]);
         return got;
     }
     child_process child;
@@ -94,7 +88,7 @@ child_ending end_in_child(Statement&& statement)
     got.started = true;
     got.status = child.status;
     got.note = drain(note[0]);
-    ::close(note[0]);
+    platform::close_descriptor(note[0]);
     return got;
 }
 
@@ -144,7 +138,8 @@ template <class Statement>
 void check_exits(char const* text, char const* file, int line, bool fatal, Statement&& statement, int status)
 {
     check_ending(
-        text, file, line, fatal, statement, [status](int s) { return WIFEXITED(s) && WEXITSTATUS(s) == status; },
+        text, file, line, fatal, statement,
+        [status](int s) { return status >= 0 && platform::exit_status(s) == status; },
         "exited with status " + std::to_string(status));
 }
 
@@ -153,7 +148,8 @@ void check_crashes(char const* text, char const* file, int line, bool fatal, Sta
 {
     named_signal const* const known = find_signal(signal);
     check_ending(
-        text, file, line, fatal, statement, [signal](int s) { return WIFSIGNALED(s) && WTERMSIG(s) == signal; },
+        text, file, line, fatal, statement,
+        [signal](int s) { return signal != 0 && platform::ending_signal(s) == signal; },
         known != nullptr ? std::string(known->crashed) : "crashed: signal " + std::to_string(signal));
 }
 

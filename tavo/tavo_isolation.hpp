@@ -6,12 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
 #include "detail/child.hpp"
 #include "detail/failed_checks.hpp"
 #include "detail/outcome.hpp"
 #include "detail/output.hpp"
+#include "detail/platform.hpp"
 #include "detail/text.hpp"
 #include "tavo_format.hpp"
 #include "tavo_test.hpp"
@@ -38,24 +37,24 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
     detail::flush_standard_streams();
     int ends[2] = {-1, -1};
     detail::child_process child;
-    pid_t pid = -1;
+    detail::platform::process_id pid = -1;
     if (detail::open_pipe(ends)) {
         child.from_child = ends[0];
-        pid = ::fork();
+        pid = detail::platform::fork_process();
     }
     if (pid < 0) {
         int const problem = errno;
         if (ends[1] >= 0)
-            ::close(ends[1]);
+            detail::platform::close_descriptor(ends[1]);
         r.error(t, ("could not start a process for the test: " + std::string(std::strerror(problem))).c_str());
         return false;
     }
     if (pid == 0) {
-        ::close(ends[0]);
+        detail::platform::close_descriptor(ends[0]);
         detail::be_the_child(t, ends[1]);
     }
     child.pid = pid;
-    ::close(ends[1]);
+    detail::platform::close_descriptor(ends[1]);
 
     std::string got;
     bool const in_time = detail::collect(child, opts.timeout_seconds, got);

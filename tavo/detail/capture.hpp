@@ -2,16 +2,14 @@
 #ifndef TAVO_DETAIL_CAPTURE_HPP
 #define TAVO_DETAIL_CAPTURE_HPP
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <utility>
 
-#include <unistd.h>
-
 #include "../tavo_crash_guard.hpp"
 #include "../tavo_listener.hpp"
 #include "output.hpp"
+#include "platform.hpp"
 
 namespace tavo::detail {
 
@@ -28,12 +26,10 @@ class output_capture {
     static std::string read_all(int fd)
     {
         std::string text;
-        ::lseek(fd, 0, SEEK_SET);
+        platform::rewind(fd);
         char chunk[4096];
         for (;;) {
-            ssize_t const n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
+            long const n = platform::read_some(fd, chunk, sizeof chunk);
             if (n <= 0)
                 return text;
             text.append(chunk, static_cast<std::size_t>(n));
@@ -48,7 +44,7 @@ public:
     {
         for (int i = 0; at_descriptors && i < 2; ++i) {
             files[i] = std::tmpfile();
-            saved[i] = ::dup(i + 1);
+            saved[i] = platform::duplicate(i + 1);
         }
     }
     output_capture(output_capture const&) = delete;
@@ -60,7 +56,7 @@ public:
             if (files[i] != nullptr)
                 std::fclose(files[i]);
             if (saved[i] >= 0)
-                ::close(saved[i]);
+                platform::close_descriptor(saved[i]);
         }
     }
 
@@ -72,10 +68,10 @@ public:
             return;
         flush_standard_streams();
         for (int i = 0; i < 2; ++i) {
-            int const fd = fileno(files[i]);
-            (void)::ftruncate(fd, 0);
-            ::lseek(fd, 0, SEEK_SET);
-            ::dup2(fd, i + 1);
+            int const fd = platform::descriptor_of(files[i]);
+            platform::empty_file(fd);
+            platform::rewind(fd);
+            platform::duplicate_onto(fd, i + 1);
         }
         crash_guard::capturing(saved[0], saved[1]);
         active = true;
@@ -86,11 +82,11 @@ public:
         if (!active)
             return;
         flush_standard_streams();
-        ::dup2(saved[0], 1);
-        ::dup2(saved[1], 2);
+        platform::duplicate_onto(saved[0], 1);
+        platform::duplicate_onto(saved[1], 2);
         crash_guard::capturing(-1, -1);
         active = false;
-        hold(read_all(fileno(files[0])), read_all(fileno(files[1])));
+        hold(read_all(platform::descriptor_of(files[0])), read_all(platform::descriptor_of(files[1])));
     }
 
     // The last test's text, written where it would have gone when echoing.

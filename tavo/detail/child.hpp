@@ -4,20 +4,11 @@
 #define TAVO_DETAIL_CHILD_HPP
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <utility>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "../tavo_runner.hpp"
 #include "../tavo_test.hpp"
@@ -25,6 +16,7 @@
 #include "lean_vector.hpp"
 #include "outcome.hpp"
 #include "output.hpp"
+#include "platform.hpp"
 #include "signals.hpp"
 #include "text.hpp"
 
@@ -169,12 +161,12 @@ inline bool decoded(std::string const& in, test_outcome& o, unsigned long long& 
 // What ended a child that sent no outcome, from its wait status.
 inline std::string ending(int status)
 {
-    if (WIFSIGNALED(status)) {
-        named_signal const* const known = find_signal(WTERMSIG(status));
-        return known != nullptr ? known->crashed : "crashed: signal " + std::to_string(WTERMSIG(status));
+    if (int const sig = platform::ending_signal(status); sig != 0) {
+        named_signal const* const known = find_signal(sig);
+        return known != nullptr ? known->crashed : "crashed: signal " + std::to_string(sig);
     }
-    if (WIFEXITED(status))
-        return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (int const code = platform::exit_status(status); code >= 0)
+        return "exited with status " + std::to_string(code);
     return "ended without an outcome";
 }
 
@@ -185,7 +177,7 @@ inline std::string ending(int status)
 {
     // The program's own handlers, or a sanitizer's, would turn a crash into something else.
     for (int i = 0; i < crash_signal_count; ++i)
-        std::signal(known_signals[i].number, SIG_DFL);
+        platform::default_action(known_signals[i].number);
     checks_installed();
     std::string message;
     try {
@@ -195,14 +187,14 @@ inline std::string ending(int status)
     } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the exit status tells it
     }
     flush_standard_streams();
-    ::_exit(!message.empty() && write_all(to_parent, message.data(), message.size()) ? 0 : 1);
+    platform::end_process_now(!message.empty() && write_all(to_parent, message.data(), message.size()) ? 0 : 1);
 }
 
 // The child's process and the parent's end of its pipe; whatever happens, the child does not
 // outlive this, nor stays a zombie.
 class child_process {
 public:
-    pid_t pid = -1;
+    platform::process_id pid = -1;
     int from_child = -1;
     bool reaped = false;
     int status = 0;
@@ -213,44 +205,29 @@ public:
     ~child_process()
     {
         if (pid > 0 && !reaped) {
-            ::kill(pid, SIGKILL);
-            wait(0);
+            platform::kill_process(pid);
+            wait(true);
         }
         if (from_child >= 0)
-            ::close(from_child);
+            platform::close_descriptor(from_child);
     }
 
-    // Reaps the child; with WNOHANG, false while it still runs. A child that cannot be waited for
-    // (SIGCHLD ignored, so the system reaped it) counts as gone without a status.
-    bool wait(int options)
+    // Reaps the child; unless blocking, false while it still runs. A child that cannot be waited
+    // for (SIGCHLD ignored, so the system reaped it) counts as gone without a status.
+    bool wait(bool block)
     {
-        for (;;) {
-            pid_t const got = ::waitpid(pid, &status, options);
-            if (got == 0)
-                return false;
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                status = -1;
-            reaped = true;
-            return true;
-        }
+        platform::process_id const got = platform::wait_for_process(pid, status, block);
+        if (got == 0)
+            return false;
+        if (got < 0)
+            status = -1;
+        reaped = true;
+        return true;
     }
 };
 
 // A pipe that a program the test runs does not inherit.
-inline bool open_pipe(int (&ends)[2])
-{
-#if defined(__linux__)
-    return ::pipe2(ends, O_CLOEXEC) == 0;
-#else
-    if (::pipe(ends) != 0)
-        return false;
-    for (int fd : ends)
-        ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
-    return true;
-#endif
-}
+using platform::open_pipe;
 
 // What the child sent, until it closed the pipe and ended, or the time ran out (then it is killed).
 // False on a timeout. The pipe is polled in slices, so that a child that ended while a process it
@@ -269,30 +246,23 @@ inline bool collect(child_process& child, double timeout, std::string& got)
     // Waits up to `wait_ms` for the pipe and reads what it holds; false when nothing came in time
     // (or, with `until_ready` false, when nothing was there at once).
     auto const take = [&](long wait_ms, bool until_ready) {
-        for (;;) {
-            pollfd p{child.from_child, POLLIN, 0};
-            int const ready = ::poll(&p, 1, static_cast<int>(wait_ms));
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready == 0 && until_ready)
-                return false;
-            ssize_t const n = ready < 0 ? -1 : ready == 0 ? 0 : ::read(child.from_child, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n > 0)
-                got.append(buffer, static_cast<std::size_t>(n));
-            else
-                open = false;
-            return true;
-        }
+        int const ready = platform::wait_readable(child.from_child, static_cast<int>(wait_ms));
+        if (ready == 0 && until_ready)
+            return false;
+        long const n = ready < 0 ? -1 : ready == 0 ? 0 : platform::read_some(child.from_child, buffer, sizeof buffer);
+        if (n > 0)
+            got.append(buffer, static_cast<std::size_t>(n));
+        else
+            open = false;
+        return true;
     };
     while (!child.reaped) {
         long wait_ms = slice_ms;
         if (limited) {
             auto const left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now()).count();
             if (left <= 0) {
-                ::kill(child.pid, SIGKILL);
-                child.wait(0);
+                platform::kill_process(child.pid);
+                child.wait(true);
                 return false;
             }
             wait_ms = std::min<long>(wait_ms, static_cast<long>(left));
@@ -300,18 +270,17 @@ inline bool collect(child_process& child, double timeout, std::string& got)
         if (!open) {
             // The pipe closed as the child ended; its status follows in a moment.
             if (!limited) {
-                child.wait(0);
+                child.wait(true);
                 break;
             }
-            if (!child.wait(WNOHANG)) {
-                timespec const nap{0, static_cast<long>(pause.count()) * 1000};
-                ::nanosleep(&nap, nullptr);
+            if (!child.wait(false)) {
+                platform::pause_for(pause);
                 pause = std::min(pause * 2, std::chrono::microseconds(10000));
             }
             continue;
         }
         if (!take(wait_ms, true))
-            child.wait(WNOHANG);
+            child.wait(false);
     }
     // Ended with the pipe still held by another process: take what is already in it.
     while (open)

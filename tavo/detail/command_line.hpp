@@ -13,9 +13,8 @@
 #include <initializer_list>
 #include <string>
 
-#include <unistd.h>
-
 #include "catalog.hpp"
+#include "platform.hpp"
 #include "run_options.hpp"
 
 namespace tavo::detail {
@@ -131,7 +130,7 @@ inline option const* options_table(std::size_t& count)
          [](o_t& o, v_t v) {
              std::uint64_t n = 0;
              if (v == "auto") {
-                 long const cores = ::sysconf(_SC_NPROCESSORS_ONLN);
+                 long const cores = platform::online_cores();
                  n = cores > 0 ? static_cast<std::uint64_t>(cores) : 1;
              } else if (!read_count(v, n) || n == 0 || n > 4096) {
                  return "--jobs needs a whole number from 1 to 4096, or auto, not '" + v + "'";

@@ -7,8 +7,6 @@
 #include <string>
 #include <utility>
 
-#include <unistd.h>
-
 #include "../tavo_base.hpp"
 #include "../tavo_demangle.hpp"
 #include "../tavo_listener.hpp"
@@ -16,6 +14,7 @@
 #include "failed_checks.hpp"
 #include "failure.hpp"
 #include "lean_vector.hpp"
+#include "platform/basic.hpp"
 #include "sections.hpp"
 #include "text.hpp"
 
@@ -205,7 +204,7 @@ struct path_ends {
 // on to report this test and run every later one beside its parent. It ends here, before it
 // writes anything, as a child that returned would; whatever way it leaves the test.
 class forked_child_returns {
-    pid_t const pid = ::getpid();
+    platform::process_id const pid = platform::current_process();
 
 public:
     forked_child_returns() = default;
@@ -213,8 +212,8 @@ public:
     forked_child_returns& operator=(forked_child_returns const&) = delete;
     ~forked_child_returns()
     {
-        if (::getpid() != pid)
-            ::_exit(0);
+        if (platform::current_process() != pid)
+            platform::end_process_now(0);
     }
 };
 

@@ -3,7 +3,6 @@
 #ifndef TAVO_DETAIL_OUTPUT_HPP
 #define TAVO_DETAIL_OUTPUT_HPP
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -12,8 +11,7 @@
 #include <streambuf>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "platform/basic.hpp"
 
 #if defined(__GLIBCXX__)
 #include <ext/stdio_sync_filebuf.h>
@@ -25,31 +23,10 @@ namespace tavo::detail {
 
 // All of it, through interruptions; false when the descriptor takes no more. Async-signal-safe,
 // so the crash guard writes its last records with it too.
-inline bool write_all(int fd, char const* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t const n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
+using platform::write_all;
 
 // The bytes of a file from `from` to `to`, as many as it holds.
-inline std::string read_range(int fd, std::uint64_t from, std::uint64_t to)
-{
-    std::string text;
-    if (to > from) {
-        text.resize(static_cast<std::size_t>(to - from));
-        ssize_t const n = ::pread(fd, &text[0], text.size(), static_cast<off_t>(from));
-        text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    }
-    return text;
-}
+using platform::read_range;
 
 // Whatever the process has buffered goes out now: before a fork, so that a child, which inherits
 // the buffers, writes only what it adds to them, and before standard output is redirected or put
@@ -87,7 +64,7 @@ protected:
 public:
     // Creates the file, or opens it as it is, so that a run that then refuses its command line
     // leaves it alone; check `is_open`, then `empty` it.
-    explicit fd_buffer(char const* path) : fd_(::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666)) {}
+    explicit fd_buffer(char const* path) : fd_(platform::open_report_file(path)) {}
     fd_buffer(fd_buffer const&) = delete;
     fd_buffer& operator=(fd_buffer const&) = delete;
     ~fd_buffer() override { close(); }
@@ -95,7 +72,7 @@ public:
     bool is_open() const { return fd_ >= 0; }
     void empty()
     {
-        if (::ftruncate(fd_, 0) != 0 && errno != EINVAL) // a device or pipe has nothing to empty
+        if (!platform::empty_file(fd_))
             ok_ = false;
     }
     int fd() const { return fd_; }
@@ -104,7 +81,7 @@ public:
 
     void close()
     {
-        if (fd_ >= 0 && ::close(fd_) != 0)
+        if (fd_ >= 0 && !platform::close_descriptor(fd_))
             ok_ = false;
         fd_ = -1;
     }
@@ -141,7 +118,7 @@ public:
     explicit record_output(std::ostream& o) : buf(o.rdbuf()), fd_(descriptor_of(o)), c_stream(c_stream_of(buf))
     {
         if (c_stream != nullptr)
-            fd_ = fileno(c_stream);
+            fd_ = platform::descriptor_of(c_stream);
     }
 
     void write(std::string const& record) const

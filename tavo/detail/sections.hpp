@@ -8,12 +8,11 @@
 #include <string>
 #include <utility>
 
-#include <time.h>
-
 #include "../tavo_section.hpp"
 #include "check_core.hpp"
 #include "failed_checks.hpp"
 #include "lean_vector.hpp"
+#include "platform/basic.hpp"
 
 namespace tavo::detail {
 
@@ -29,13 +28,12 @@ struct section_event {
 
     static section_event now(bool entering)
     {
-        timespec t{};
-        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        long long const t = platform::monotonic_nanoseconds();
         section_event e;
         e.enter = entering;
         e.checks = checks_so_far();
         e.failures = failed_checks::count();
-        e.nanoseconds = static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+        e.nanoseconds = t;
         return e;
     }
 };

@@ -11,9 +11,6 @@
 #include <ostream>
 #include <string>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "../tavo_crash_guard.hpp"
 #include "../tavo_format.hpp"
 #include "../tavo_runner.hpp"
@@ -25,6 +22,7 @@
 #include "lean_vector.hpp"
 #include "output.hpp"
 #include "owned.hpp"
+#include "platform.hpp"
 #include "reporters.hpp"
 #include "run_options.hpp"
 #include "selection.hpp"
@@ -78,7 +76,7 @@ inline std::uint64_t fresh_seed()
 {
     auto const now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     auto const wall = static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-    return shuffle_draw(now ^ (wall << 17) ^ (static_cast<std::uint64_t>(::getpid()) << 40))();
+    return shuffle_draw(now ^ (wall << 17) ^ (static_cast<std::uint64_t>(platform::current_process()) << 40))();
 }
 
 // "suite" of "src/suite.test.cpp": the file's name without its folders and last extension.
@@ -140,20 +138,20 @@ class session {
             console = console || (!r.kind->wants_capture && r.file.empty());
         }
         lean_vector<std::ostream*> streams;
-        lean_vector<std::pair<dev_t, ino_t>> seen;
+        lean_vector<platform::file_identity> seen;
         for (reporter_choice const& r : options.reporters) {
             if (r.file.empty()) {
                 streams.push_back(nullptr);
                 continue;
             }
             auto buffer = make_owned<fd_buffer>(r.file.c_str());
-            struct stat st {};
-            if (!buffer->is_open() || ::fstat(buffer->fd(), &st) != 0)
+            platform::file_identity id;
+            if (!buffer->is_open() || !platform::identify(buffer->fd(), id))
                 return std::string("cannot write the ") + r.kind->name + " report to '" + r.file + "'";
             for (auto const& other : seen)
-                if (other.first == st.st_dev && other.second == st.st_ino && !S_ISCHR(st.st_mode))
+                if (other.same_file(id) && !id.character_device)
                     return "two reporters write to '" + r.file + "'; give each its own file";
-            seen.emplace_back(st.st_dev, st.st_ino);
+            seen.push_back(id);
             auto stream = make_owned<std::ostream>(buffer.get());
             streams.push_back(stream.get());
             files.push_back({std::move(buffer), std::move(stream)});
@@ -322,8 +320,8 @@ public:
         if (interrupted != 0) {
             // Every report has ended; the program ends as the signal would have ended it.
             std::cerr << std::flush;
-            std::signal(interrupted, SIG_DFL);
-            std::raise(interrupted);
+            platform::default_action(interrupted);
+            platform::raise_signal(interrupted);
         }
         return passed && trouble.empty() ? 0 : 1;
     }

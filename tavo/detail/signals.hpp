@@ -2,7 +2,7 @@
 #ifndef TAVO_DETAIL_SIGNALS_HPP
 #define TAVO_DETAIL_SIGNALS_HPP
 
-#include <csignal>
+#include "platform.hpp"
 
 namespace tavo::detail {
 
@@ -15,21 +15,26 @@ struct named_signal {
 // The first `crash_signal_count` are the crashes of the test's own code, which the crash guard
 // catches and a child process puts back to their default; the rest end a process from outside.
 inline constexpr named_signal known_signals[] = {
-    {SIGSEGV, "crashed: SIGSEGV"}, {SIGBUS, "crashed: SIGBUS"},   {SIGFPE, "crashed: SIGFPE"},
-    {SIGILL, "crashed: SIGILL"},   {SIGABRT, "crashed: SIGABRT"}, {SIGKILL, "crashed: SIGKILL"},
-    {SIGTERM, "crashed: SIGTERM"}, {SIGINT, "crashed: SIGINT"},   {SIGPIPE, "crashed: SIGPIPE"},
-    {SIGHUP, "crashed: SIGHUP"},
+    {platform::signals::segmentation_fault, "crashed: SIGSEGV"},
+    {platform::signals::bus_error, "crashed: SIGBUS"},
+    {platform::signals::arithmetic, "crashed: SIGFPE"},
+    {platform::signals::illegal, "crashed: SIGILL"},
+    {platform::signals::abort, "crashed: SIGABRT"},
+    {platform::signals::kill, "crashed: SIGKILL"},
+    {platform::signals::terminate, "crashed: SIGTERM"},
+    {platform::signals::interrupt, "crashed: SIGINT"},
+    {platform::signals::broken_pipe, "crashed: SIGPIPE"},
+    {platform::signals::hang_up, "crashed: SIGHUP"},
 };
 inline constexpr int crash_signal_count = 5;
 
-// The crash signals as a set, to unblock them.
-inline sigset_t crash_signal_set()
+// The crash signals unblocked in the calling thread.
+inline void unblock_crash_signals()
 {
-    sigset_t set;
-    sigemptyset(&set);
+    int numbers[crash_signal_count];
     for (int i = 0; i < crash_signal_count; ++i)
-        sigaddset(&set, known_signals[i].number);
-    return set;
+        numbers[i] = known_signals[i].number;
+    platform::unblock_signals(numbers, crash_signal_count);
 }
 
 // Null for a signal without a name here.

@@ -7,20 +7,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "../tavo_suite.hpp"
 #include "capture.hpp"
@@ -29,6 +21,7 @@
 #include "lean_vector.hpp"
 #include "outcome.hpp"
 #include "output.hpp"
+#include "platform.hpp"
 #include "signals.hpp"
 #include "text.hpp"
 #include "worker.hpp"
@@ -51,7 +44,7 @@ struct wakeup {
         int const saved = errno;
         char const byte = static_cast<char>(sig);
         if (write_end >= 0)
-            (void)!::write(write_end, &byte, 1);
+            platform::write_byte(write_end, byte);
         errno = saved;
     }
 };
@@ -68,7 +61,7 @@ class supervisor {
     };
 
     struct slot {
-        pid_t pid = -1;
+        platform::process_id pid = -1;
         int events = -1, commands = -1; // the supervisor's ends of the worker's pipes
         std::FILE* out = nullptr;       // the capture files, kept from worker to worker
         std::FILE* err = nullptr;
@@ -94,8 +87,10 @@ class supervisor {
     int interrupt_signal = 0;
     std::string trouble_; // what went wrong outside any test, for the exit status
     int wake[2] = {-1, -1};
-    struct sigaction saved[5] = {};
-    static constexpr int handled[5] = {SIGCHLD, SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+    platform::signal_action saved[5] = {};
+    static constexpr int handled[5] = {platform::signals::child, platform::signals::interrupt,
+                                       platform::signals::terminate, platform::signals::hang_up,
+                                       platform::signals::broken_pipe};
 
     // Where the test's result waits in `done`, or its end; const or not, as `done` is.
     template <class List>
@@ -108,8 +103,8 @@ class supervisor {
     // The worker and every process of its group; the worker too should it not lead the group yet.
     static void kill_worker(slot const& s)
     {
-        ::kill(-s.pid, SIGKILL);
-        ::kill(s.pid, SIGKILL);
+        platform::kill_process_group(s.pid);
+        platform::kill_process(s.pid);
     }
 
     bool per_test() const { return how.jobs > 1 || how.isolate || how.fail_fast; }
@@ -117,7 +112,7 @@ class supervisor {
     static void close_fd(int& fd)
     {
         if (fd >= 0)
-            ::close(fd);
+            platform::close_descriptor(fd);
         fd = -1;
     }
 
@@ -138,17 +133,17 @@ class supervisor {
 
     static std::string text_from(std::FILE* f, std::uint64_t from)
     {
-        struct stat st {};
-        if (f == nullptr || ::fstat(fileno(f), &st) != 0)
+        platform::file_identity id;
+        if (f == nullptr || !platform::identify(platform::descriptor_of(f), id))
             return {};
-        return read_range(fileno(f), from, static_cast<std::uint64_t>(st.st_size));
+        return read_range(platform::descriptor_of(f), from, id.size);
     }
 
     static std::FILE* capture_file()
     {
         std::FILE* const f = std::tmpfile();
         if (f != nullptr)
-            ::fcntl(fileno(f), F_SETFL, ::fcntl(fileno(f), F_GETFL) | O_APPEND);
+            platform::set_append(platform::descriptor_of(f));
         return f;
     }
 
@@ -165,9 +160,9 @@ class supervisor {
                 fds.push_back(s.events);
                 fds.push_back(s.commands);
                 if (s.out != nullptr)
-                    fds.push_back(fileno(s.out));
+                    fds.push_back(platform::descriptor_of(s.out));
                 if (s.err != nullptr)
-                    fds.push_back(fileno(s.err));
+                    fds.push_back(platform::descriptor_of(s.err));
             }
         fds.erase(std::remove(fds.begin(), fds.end(), -1), fds.end());
         return fds;
@@ -182,23 +177,23 @@ class supervisor {
         int events[2] = {-1, -1}, commands[2] = {-1, -1};
         bool ok = s.out != nullptr && s.err != nullptr && open_pipe(events) &&
                   (!per_test() || how.isolate || open_pipe(commands));
-        pid_t pid = -1;
+        platform::process_id pid = -1;
         if (ok) {
             flush_standard_streams(); // a worker inherits what is buffered and would write it again
             s.events = events[0];
             s.commands = commands[1];
-            ::fcntl(s.events, F_SETFL, ::fcntl(s.events, F_GETFL) | O_NONBLOCK);
+            platform::set_nonblocking(s.events);
             lean_vector<int> const foreign = foreign_to(s);
-            pid = ::fork();
+            pid = platform::fork_process();
             if (pid == 0) {
                 worker_ends ends;
                 ends.events = events[1];
                 ends.commands = commands[0];
-                ends.out = fileno(s.out);
-                ends.err = fileno(s.err);
+                ends.out = platform::descriptor_of(s.out);
+                ends.err = platform::descriptor_of(s.err);
                 ends.their_events = events[0];
                 ends.their_commands = commands[1];
-                ends.supervisor = ::getppid();
+                ends.supervisor = platform::parent_process();
                 ends.foreign = foreign;
                 be_the_worker(run, ends, from, to);
             }
@@ -217,7 +212,7 @@ class supervisor {
             next_test = from + 1;
             return;
         }
-        ::setpgid(pid, pid); // the worker does so too; whichever comes first, no signal misses the group
+        platform::lead_process_group(pid); // the worker does so too; whichever comes first, no signal misses the group
         s.pid = pid;
         s.next = from;
         s.end = to;
@@ -322,7 +317,7 @@ class supervisor {
         s.drained = false;
         close_fd(s.events);
         close_fd(s.commands);
-        ::kill(-s.pid, SIGKILL); // whatever the test left running in the worker's group
+        platform::kill_process_group(s.pid); // whatever the test left running in the worker's group
         s.buffer.clear();
         if (s.running != none) {
             std::string cause = ending(status);
@@ -331,7 +326,7 @@ class supervisor {
             else if (interrupt_signal != 0)
                 cause = interrupted_text();
             ended(s.running, error_result(cause, s));
-        } else if (interrupt_signal == 0 && (s.next < s.end || !WIFEXITED(status) || WEXITSTATUS(status) != 0)) {
+        } else if (interrupt_signal == 0 && (s.next < s.end || platform::exit_status(status) != 0)) {
             note_trouble("a worker ended outside any test: " + ending(status));
         }
         if (s.next < s.end && interrupt_signal == 0)
@@ -354,9 +349,7 @@ class supervisor {
     {
         char chunk[65536];
         for (;;) {
-            ssize_t const n = ::read(s.events, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
+            long const n = platform::read_some(s.events, chunk, sizeof chunk);
             if (n > 0) {
                 s.buffer.append(chunk, static_cast<std::size_t>(n));
                 take_messages(s);
@@ -364,20 +357,17 @@ class supervisor {
                     continue; // more may wait
                 return true;
             }
-            return n < 0 && errno == EAGAIN;
+            return n == platform::nothing_to_read;
         }
     }
 
-    void reap(int options)
+    void reap(bool block)
     {
         for (slot& s : slots) {
             if (s.pid < 0)
                 continue;
             int status = 0;
-            pid_t got = 0;
-            do
-                got = ::waitpid(s.pid, &status, options);
-            while (got < 0 && errno == EINTR);
+            platform::process_id const got = platform::wait_for_process(s.pid, status, block);
             if (got == s.pid)
                 worker_ended(s, status);
             else if (got < 0)
@@ -392,17 +382,17 @@ class supervisor {
         for (slot const& s : slots)
             if (s.pid > 0)
                 kill_worker(s);
-        reap(0);
+        reap(true);
     }
 
     // One wait for whatever comes first: a message, a worker's end, a signal, a deadline.
     void wait_once()
     {
-        lean_vector<pollfd> fds;
-        fds.push_back({wake[0], POLLIN, 0});
+        lean_vector<platform::watched> fds;
+        fds.push_back({wake[0], false, false});
         for (slot const& s : slots)
             if (s.events >= 0 && !s.drained)
-                fds.push_back({s.events, POLLIN, 0});
+                fds.push_back({s.events, false, false});
         int wait_ms = -1;
         clock::time_point const now = clock::now();
         for (slot const& s : slots)
@@ -416,24 +406,24 @@ class supervisor {
         for (slot const& s : slots)
             if (s.pid > 0 && s.drained)
                 wait_ms = wait_ms < 0 ? 10 : std::min(wait_ms, 10);
-        int const ready = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), wait_ms);
-        if (ready < 0 && errno != EINTR)
+        int const ready = platform::wait_for_any(fds.data(), fds.size(), wait_ms);
+        if (ready < 0)
             note_trouble(std::string("cannot wait for the workers: ") + std::strerror(errno));
-        if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+        if (ready > 0 && fds[0].readable) {
             char got[64];
-            ssize_t const n = ::read(wake[0], got, sizeof got);
+            long const n = platform::read_some(wake[0], got, sizeof got);
             bool child = false;
-            for (ssize_t i = 0; i < n; ++i) {
-                if (got[i] == SIGCHLD)
+            for (long i = 0; i < n; ++i) {
+                if (got[i] == platform::signals::child)
                     child = true;
-                else if (got[i] != SIGPIPE && interrupt_signal == 0)
+                else if (got[i] != platform::signals::broken_pipe && interrupt_signal == 0)
                     interrupt(got[i]);
             }
             if (child)
-                reap(WNOHANG);
+                reap(false);
         }
         for (std::size_t i = 1; ready > 0 && i < fds.size(); ++i) {
-            if (fds[i].revents == 0)
+            if (!fds[i].woke)
                 continue;
             for (slot& s : slots)
                 if (s.events == fds[i].fd && !s.drained && !read_events(s))
@@ -467,19 +457,16 @@ public:
         slots.resize(std::max<std::size_t>(1, std::min(how.jobs, run.size())));
         open_pipe(wake);
         for (int fd : wake)
-            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+            platform::set_nonblocking(fd);
         wakeup::write_end = wake[1];
-        struct sigaction on {};
-        on.sa_handler = &wakeup::on_signal;
-        on.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-        sigemptyset(&on.sa_mask);
         for (int i = 0; i < 5; ++i) {
-            ::sigaction(handled[i], nullptr, &saved[i]);
+            saved[i] = platform::current_action(handled[i]);
             // An interrupt the program was started to ignore (nohup, a background job) stays
             // ignored, as it would have been without the supervisor.
-            if (handled[i] != SIGCHLD && handled[i] != SIGPIPE && saved[i].sa_handler == SIG_IGN)
+            if (handled[i] != platform::signals::child && handled[i] != platform::signals::broken_pipe &&
+                platform::ignores(saved[i]))
                 continue;
-            ::sigaction(handled[i], &on, nullptr);
+            platform::handle_signal(handled[i], &wakeup::on_signal);
         }
     }
     supervisor(supervisor const&) = delete;
@@ -490,9 +477,9 @@ public:
         for (slot const& s : slots)
             if (s.pid > 0)
                 kill_worker(s);
-        reap(0);
+        reap(true);
         for (int i = 0; i < 5; ++i)
-            ::sigaction(handled[i], &saved[i], nullptr);
+            platform::restore_action(handled[i], saved[i]);
         wakeup::write_end = -1;
         close_fd(wake[0]);
         close_fd(wake[1]);

@@ -8,11 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "catalog.hpp"
 #include "command_line.hpp"
+#include "platform.hpp"
 #include "run_options.hpp"
 
 namespace tavo::detail {
@@ -30,11 +28,8 @@ class test_environment {
 
     static void touch(char const* path)
     {
-        if (path == nullptr)
-            return;
-        int const fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        if (fd >= 0)
-            ::close(fd);
+        if (path != nullptr)
+            platform::touch_file(path);
     }
 
 public:

@@ -3,18 +3,10 @@
 #ifndef TAVO_DETAIL_WORKER_HPP
 #define TAVO_DETAIL_WORKER_HPP
 
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#if defined(__linux__)
-#include <sys/prctl.h>
-#endif
-#include <unistd.h>
 
 #include "../tavo_runner.hpp"
 #include "../tavo_suite.hpp"
@@ -23,6 +15,7 @@
 #include "lean_vector.hpp"
 #include "outcome.hpp"
 #include "output.hpp"
+#include "platform.hpp"
 #include "sections.hpp"
 #include "signals.hpp"
 
@@ -108,7 +101,7 @@ struct worker_ends {
     int commands = -1;      // the read end of the command pipe; -1 when the first range is all
     int out = -1, err = -1; // the capture files, opened for appending
     int their_events = -1, their_commands = -1;
-    pid_t supervisor = 0;
+    platform::process_id supervisor = 0;
     lean_vector<int> foreign; // the supervisor's other descriptors: report files, other workers' pipes
 };
 
@@ -118,39 +111,35 @@ struct worker_ends {
 class worker_end {
     int fd_ = -1;
     int theirs_ = -1;
-    int flags_ = 0;
-    pid_t supervisor_ = 0;
-    dev_t dev_ = 0;
-    ino_t ino_ = 0;
+    platform::open_mode mode_ = platform::open_mode::read;
+    platform::process_id supervisor_ = 0;
+    platform::file_identity file_;
 
 public:
     worker_end() = default;
-    worker_end(int fd, int theirs, int flags, pid_t supervisor)
-        : fd_(fd), theirs_(theirs), flags_(flags), supervisor_(supervisor)
+    worker_end(int fd, int theirs, platform::open_mode mode, platform::process_id supervisor)
+        : fd_(fd), theirs_(theirs), mode_(mode), supervisor_(supervisor)
     {
-        struct stat st {};
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0)
-            dev_ = st.st_dev, ino_ = st.st_ino;
+        platform::identify(fd_, file_);
     }
 
-    // The descriptor, still this end's, with its size in `st`; -1 when it is lost for good.
-    int sure(struct stat& st)
+    // The descriptor, still this end's, with its size in `now`; -1 when it is lost for good.
+    int sure(platform::file_identity& now)
     {
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_)
+        if (platform::identify(fd_, now) && now.same_file(file_))
             return fd_;
-        std::string const path = "/proc/" + std::to_string(supervisor_) + "/fd/" + std::to_string(theirs_);
-        int const fd = ::open(path.c_str(), flags_ | O_CLOEXEC);
-        if (fd < 0 || ::fstat(fd, &st) != 0 || st.st_dev != dev_ || st.st_ino != ino_) {
+        int const fd = platform::open_descriptor_of(supervisor_, theirs_, mode_);
+        if (!platform::identify(fd, now) || !now.same_file(file_)) {
             if (fd >= 0)
-                ::close(fd);
+                platform::close_descriptor(fd);
             return fd_ = -1;
         }
         return fd_ = fd;
     }
     int sure()
     {
-        struct stat st {};
-        return sure(st);
+        platform::file_identity now;
+        return sure(now);
     }
 };
 
@@ -166,7 +155,7 @@ class worker {
     // The capture files grow with every test's output; past this, emptied between tests.
     static constexpr std::uint64_t capture_limit = 1 << 20;
 
-    [[noreturn]] static void lost() { ::_exit(125); }
+    [[noreturn]] static void lost() { platform::end_process_now(125); }
 
     void send()
     {
@@ -180,15 +169,14 @@ class worker {
     // where each file ends now.
     void point_output(std::uint64_t& out_end, std::uint64_t& err_end)
     {
-        struct stat so {};
-        struct stat se {};
+        platform::file_identity so, se;
         int const o = out.sure(so), e = err.sure(se);
         if (o < 0 || e < 0)
             lost();
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        out_end = static_cast<std::uint64_t>(so.st_size);
-        err_end = static_cast<std::uint64_t>(se.st_size);
+        platform::duplicate_onto(o, 1);
+        platform::duplicate_onto(e, 2);
+        out_end = so.size;
+        err_end = se.size;
     }
 
     void outside_checks()
@@ -214,11 +202,7 @@ class worker {
 
     // A test that blocked the crash signals would let a later test's crash go unseen, or end it
     // in a way no status tells: they are open again for every test.
-    static void unblock_crashes()
-    {
-        sigset_t const crashes = crash_signal_set();
-        ::sigprocmask(SIG_UNBLOCK, &crashes, nullptr);
-    }
+    static void unblock_crashes() { unblock_crash_signals(); }
 
     void one(std::size_t i, bool last)
     {
@@ -247,8 +231,8 @@ class worker {
         put_message(pending, worker_tag::outcome, body);
         out_at = out_end, err_at = err_end;
         if (out_at > capture_limit || err_at > capture_limit) {
-            (void)::ftruncate(1, 0);
-            (void)::ftruncate(2, 0);
+            platform::empty_file(1);
+            platform::empty_file(2);
             out_at = err_at = 0;
         }
         // The next test's start goes with this outcome, in one write.
@@ -265,9 +249,7 @@ class worker {
         std::string got;
         char buffer[8];
         while (got.size() < sizeof buffer) {
-            ssize_t const n = ::read(fd, buffer, sizeof buffer - got.size());
-            if (n < 0 && errno == EINTR)
-                continue;
+            long const n = platform::read_some(fd, buffer, sizeof buffer - got.size());
             if (n <= 0)
                 return false;
             got.append(buffer, static_cast<std::size_t>(n));
@@ -282,9 +264,10 @@ class worker {
 
 public:
     worker(suite const& r, worker_ends const& e)
-        : run(r), events(e.events, e.their_events, O_WRONLY, e.supervisor),
-          commands(e.commands, e.their_commands, O_RDONLY, e.supervisor),
-          out(e.out, e.out, O_WRONLY | O_APPEND, e.supervisor), err(e.err, e.err, O_WRONLY | O_APPEND, e.supervisor)
+        : run(r), events(e.events, e.their_events, platform::open_mode::write, e.supervisor),
+          commands(e.commands, e.their_commands, platform::open_mode::read, e.supervisor),
+          out(e.out, e.out, platform::open_mode::append, e.supervisor),
+          err(e.err, e.err, platform::open_mode::append, e.supervisor)
     {
     }
 
@@ -311,22 +294,17 @@ public:
 // descriptors, which a test could write into.
 [[noreturn]] inline void be_the_worker(suite const& run, worker_ends const& ends, std::size_t from, std::size_t to)
 {
-    ::setpgid(0, 0);
-#if defined(__linux__)
+    platform::lead_process_group();
     // A supervisor killed outright (SIGKILL from a CI's timeout) takes its worker with it.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != ends.supervisor)
-        ::_exit(1);
-#endif
+    if (!platform::die_with_parent(ends.supervisor))
+        platform::end_process_now(1);
     for (named_signal const& s : known_signals)
-        if (s.number != SIGKILL)
-            std::signal(s.number, SIG_DFL);
-    std::signal(SIGCHLD, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (s.number != platform::signals::kill)
+            platform::default_action(s.number);
+    platform::default_action(platform::signals::child);
+    platform::unblock_all_signals();
     for (int fd : ends.foreign)
-        ::close(fd);
+        platform::close_descriptor(fd);
     worker(run, ends).serve(from, to, ends.commands >= 0);
 }
 

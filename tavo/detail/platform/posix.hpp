@@ -1,0 +1,420 @@
+// The operating system as tavo uses it, on POSIX systems: processes, pipes, descriptors, files,
+// signals, clocks and the debugger check. The one place in tavo that calls the system; the rest
+// says what it wants in these functions' terms. Include it through ../platform.hpp, or
+// basic.hpp for the services a program without supervision needs.
+#ifndef TAVO_DETAIL_PLATFORM_POSIX_HPP
+#define TAVO_DETAIL_PLATFORM_POSIX_HPP
+
+#include <cerrno>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
+
+#define TAVO_DETAIL_PLATFORM_POSIX 1
+
+namespace tavo::detail::platform {
+
+// ---- Descriptors and files ---------------------------------------------------------------------
+
+// All of it, through interruptions; false when the descriptor takes no more. Async-signal-safe,
+// so the crash guard writes its last records with it too.
+inline bool write_all(int fd, char const* data, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t const n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// One byte in one write, whatever comes of it: for a signal handler or a thread's wake-up pipe.
+inline void write_byte(int fd, char byte) { (void)!::write(fd, &byte, 1); }
+
+// What `read_some` gives for a descriptor set not to block that has nothing yet.
+constexpr long nothing_to_read = -2;
+
+// Up to `size` bytes, through interruptions: their number, 0 at the end, -1 on an error, or
+// `nothing_to_read`.
+inline long read_some(int fd, char* into, std::size_t size)
+{
+    for (;;) {
+        ssize_t const n = ::read(fd, into, size);
+        if (n >= 0)
+            return static_cast<long>(n);
+        if (errno == EINTR)
+            continue;
+        return errno == EAGAIN || errno == EWOULDBLOCK ? nothing_to_read : -1;
+    }
+}
+
+// The bytes of a file from `from` to `to`, as many as it holds.
+inline std::string read_range(int fd, std::uint64_t from, std::uint64_t to)
+{
+    std::string text;
+    if (to > from) {
+        text.resize(static_cast<std::size_t>(to - from));
+        ssize_t const n = ::pread(fd, &text[0], text.size(), static_cast<off_t>(from));
+        text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    }
+    return text;
+}
+
+// The descriptor under a C stream; -1 for none.
+inline int descriptor_of(std::FILE* f) { return f != nullptr ? fileno(f) : -1; }
+
+// A descriptor for the same open file, or -1.
+inline int duplicate(int fd) { return ::dup(fd); }
+
+// `target` becomes another descriptor for what `fd` is open on. Async-signal-safe.
+inline void duplicate_onto(int fd, int target) { ::dup2(fd, target); }
+
+// False when closing failed (the last writes may not have reached the file).
+inline bool close_descriptor(int fd) { return ::close(fd) == 0; }
+
+// Reading and writing go on from the start again.
+inline void rewind(int fd) { ::lseek(fd, 0, SEEK_SET); }
+
+// Cut to nothing; true too for a device or pipe, which has nothing to empty.
+inline bool empty_file(int fd) { return ::ftruncate(fd, 0) == 0 || errno == EINVAL; }
+
+// Every write goes to the end, wherever another process left the offset.
+inline void set_append(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND); }
+
+// A read with nothing there returns at once, with `nothing_to_read`.
+inline void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+// A report file: created, or opened as it is, for writing; not inherited by what a test runs.
+// -1 when it cannot be.
+inline int open_report_file(char const* path) { return ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666); }
+
+// A file created if missing and left as it is, for a build system that looks for it.
+inline void touch_file(char const* path)
+{
+    int const fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// A descriptor that writes nowhere, or -1.
+inline int open_null_output() { return ::open("/dev/null", O_WRONLY); }
+
+// Which file a descriptor is open on, to tell two names of one file apart from two files, and how
+// big it is now.
+struct file_identity {
+    std::uint64_t device = 0, inode = 0;
+    std::uint64_t size = 0;
+    bool character_device = false; // a terminal or /dev/null: many may write to it
+
+    bool same_file(file_identity const& other) const { return device == other.device && inode == other.inode; }
+};
+
+inline bool identify(int fd, file_identity& id)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return false;
+    id.device = static_cast<std::uint64_t>(st.st_dev);
+    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.size = static_cast<std::uint64_t>(st.st_size);
+    id.character_device = S_ISCHR(st.st_mode);
+    return true;
+}
+
+// How a descriptor is opened again.
+enum class open_mode { read, write, append };
+
+using process_id = pid_t;
+
+// Opens again what another process of ours holds under `fd`, through the system's view of its
+// descriptors (Linux's /proc); -1 where that cannot be.
+inline int open_descriptor_of(process_id owner, int fd, open_mode mode)
+{
+    int const flags = mode == open_mode::read ? O_RDONLY : mode == open_mode::write ? O_WRONLY : O_WRONLY | O_APPEND;
+    std::string const path = "/proc/" + std::to_string(owner) + "/fd/" + std::to_string(fd);
+    return ::open(path.c_str(), flags | O_CLOEXEC);
+}
+
+// ---- Pipes and waiting -------------------------------------------------------------------------
+
+// A pipe that a program the test runs does not inherit.
+inline bool open_pipe(int (&ends)[2])
+{
+#if defined(__linux__)
+    return ::pipe2(ends, O_CLOEXEC) == 0;
+#else
+    if (::pipe(ends) != 0)
+        return false;
+    for (int fd : ends)
+        ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    return true;
+#endif
+}
+
+// Waits up to `timeout_ms` (-1: for ever) until `fd` has something to read or its writer is gone,
+// through interruptions: 1 then, 0 when the time ran out, -1 on an error.
+inline int wait_readable(int fd, int timeout_ms)
+{
+    for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        int const ready = ::poll(&p, 1, timeout_ms);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready;
+    }
+}
+
+// One descriptor of a wait for several: whether it had something to read, whether anything at all
+// happened on it (input, or its writer gone).
+struct watched {
+    int fd = -1;
+    bool readable = false;
+    bool woke = false;
+};
+
+// Waits up to `timeout_ms` (-1: for ever) for any of them: how many woke, 0 when the time ran out
+// or a signal came, -1 on an error (errno says which).
+inline int wait_for_any(watched* fds, std::size_t count, int timeout_ms)
+{
+    constexpr std::size_t on_stack = 16;
+    pollfd few[on_stack];
+    std::unique_ptr<pollfd[]> many; // a longer list
+    pollfd* p = few;
+    if (count > on_stack) {
+        many.reset(new pollfd[count]);
+        p = many.get();
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        p[i] = pollfd{fds[i].fd, POLLIN, 0};
+    int const ready = ::poll(p, static_cast<nfds_t>(count), timeout_ms);
+    for (std::size_t i = 0; i < count; ++i) {
+        fds[i].readable = ready > 0 && (p[i].revents & POLLIN) != 0;
+        fds[i].woke = ready > 0 && p[i].revents != 0;
+    }
+    if (ready < 0 && errno == EINTR)
+        return 0;
+    return ready;
+}
+
+// Sleeps a moment.
+inline void pause_for(std::chrono::microseconds how_long)
+{
+    timespec const nap{static_cast<time_t>(how_long.count() / 1000000),
+                       static_cast<long>(how_long.count() % 1000000) * 1000};
+    ::nanosleep(&nap, nullptr);
+}
+
+// ---- Clocks ------------------------------------------------------------------------------------
+
+// Nanoseconds on a clock that only goes forward, from some fixed point.
+inline long long monotonic_nanoseconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// ---- Processes ---------------------------------------------------------------------------------
+
+inline process_id current_process() { return ::getpid(); }
+inline process_id parent_process() { return ::getppid(); }
+
+// A copy of this process: 0 in the copy, its id in this one, -1 (errno set) when none could start.
+inline process_id fork_process() { return ::fork(); }
+
+// Out at once, past every destructor, exit handler and stdio buffer. Async-signal-safe.
+[[noreturn]] inline void end_process_now(int status) { ::_exit(status); }
+
+// The process gets no say in it.
+inline void kill_process(process_id pid) { ::kill(pid, SIGKILL); }
+// Every process of the group that `leader` leads.
+inline void kill_process_group(process_id leader) { ::kill(-leader, SIGKILL); }
+
+// `pid` (0: this process) leads a process group of its own.
+inline void lead_process_group(process_id pid = 0) { ::setpgid(pid, pid); }
+
+// This process is killed when its parent, `parent`, ends, even by SIGKILL; false when that parent
+// has ended already. Where the system cannot tell, true and nothing done.
+inline bool die_with_parent(process_id parent)
+{
+#if defined(__linux__)
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    return ::getppid() == parent;
+#else
+    static_cast<void>(parent);
+    return true;
+#endif
+}
+
+// Reaps the child, through interruptions: its id, with its wait status in `status`; 0 when
+// `block` is false and it still runs; -1 when it cannot be waited for.
+inline process_id wait_for_process(process_id pid, int& status, bool block)
+{
+    for (;;) {
+        process_id const got = ::waitpid(pid, &status, block ? 0 : WNOHANG);
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got;
+    }
+}
+
+// The signal that ended a process, from its wait status; 0 when none did.
+inline int ending_signal(int status) { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
+// The status a process exited with, from its wait status; -1 when it did not exit.
+inline int exit_status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// Processors online, or 0 when the system does not say.
+inline long online_cores()
+{
+    long const n = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? n : 0;
+}
+
+// ---- Signals -----------------------------------------------------------------------------------
+
+// The signals by the names tavo's reports use.
+namespace signals {
+constexpr int segmentation_fault = SIGSEGV, bus_error = SIGBUS, arithmetic = SIGFPE, illegal = SIGILL, abort = SIGABRT,
+              kill = SIGKILL, terminate = SIGTERM, interrupt = SIGINT, broken_pipe = SIGPIPE, hang_up = SIGHUP,
+              child = SIGCHLD, trap = SIGTRAP;
+} // namespace signals
+
+inline void raise_signal(int sig) { ::raise(sig); }
+
+// The system's own action for the signal: a crash ends the process as it would without tavo.
+inline void default_action(int sig) { ::signal(sig, SIG_DFL); }
+
+// Unblocked in the calling thread.
+inline void unblock_signals(int const* numbers, int count)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int i = 0; i < count; ++i)
+        sigaddset(&set, numbers[i]);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+// None blocked, as in a fresh program.
+inline void unblock_all_signals()
+{
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+// What a signal was set to do, to put back later.
+using signal_action = struct sigaction;
+
+inline signal_action current_action(int sig)
+{
+    signal_action a{};
+    ::sigaction(sig, nullptr, &a);
+    return a;
+}
+inline bool ignores(signal_action const& a) { return a.sa_handler == SIG_IGN; }
+inline void restore_action(int sig, signal_action const& a) { ::sigaction(sig, &a, nullptr); }
+
+// `handler` runs when `sig` comes; interrupted calls go on, and a child's stopping is no event.
+inline void handle_signal(int sig, void (*handler)(int))
+{
+    signal_action on{};
+    on.sa_handler = handler;
+    on.sa_flags = SA_RESTART | SA_NOCLDSTOP;
+    sigemptyset(&on.sa_mask);
+    ::sigaction(sig, &on, nullptr);
+}
+
+// The stack that crash handlers run on, so that a stack overflow is caught too.
+inline void use_signal_stack(char* stack, std::size_t size)
+{
+    stack_t st{};
+    st.ss_sp = stack;
+    st.ss_size = size;
+    ::sigaltstack(&st, nullptr);
+}
+
+// `handler` runs on the signal stack when `sig` comes, once: the signal's default action is back
+// as it starts, so raising the signal again ends the process.
+inline void handle_crash(int sig, void (*handler)(int))
+{
+    signal_action crash{};
+    crash.sa_handler = handler;
+    crash.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    sigemptyset(&crash.sa_mask);
+    ::sigaction(sig, &crash, nullptr);
+}
+
+// ---- Threads -----------------------------------------------------------------------------------
+
+using thread_handle = pthread_t;
+
+// A thread running `body`, with every signal blocked in it, so that none meant for the test lands
+// there; false when none could start.
+inline bool start_quiet_thread(thread_handle& t, void* (*body)(void*))
+{
+    sigset_t all, before;
+    sigfillset(&all);
+    ::pthread_sigmask(SIG_SETMASK, &all, &before);
+    bool const started = ::pthread_create(&t, nullptr, body, nullptr) == 0;
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return started;
+}
+
+inline void join_thread(thread_handle& t) { ::pthread_join(t, nullptr); }
+
+// ---- The process's status and the debugger -----------------------------------------------------
+
+// A number from the process's status file on Linux ("TracerPid:", "Threads:"); -1 where there is none.
+inline long process_status_number(char const* field)
+{
+    int const fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    char text[4096];
+    ssize_t const n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return -1;
+    text[n] = '\0';
+    char const* const at = std::strstr(text, field);
+    if (at == nullptr)
+        return -1;
+    char const* p = at + std::strlen(field);
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10 + (*p - '0');
+    return value;
+}
+
+// Linux says who traces a process in its status file; elsewhere no debugger is ever seen.
+inline bool debugger_attached() { return process_status_number("TracerPid:") > 0; }
+
+// Stops the attached debugger here, a few calls up from the check that failed.
+inline void trap_into_debugger() { ::raise(SIGTRAP); }
+
+} // namespace tavo::detail::platform
+
+#endif
