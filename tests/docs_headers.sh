@@ -7,6 +7,9 @@
 #     `<!-- from: PATH -->` is a run of PATH's lines, so a quoted example is the code the build
 #     compiles.
 # Usage: docs_headers.sh ROOT        check the tree at ROOT
+#        docs_headers.sh --help-block PAGE PROGRAM
+#                                    the block after `<!-- output: NAME --help -->` in PAGE is
+#                                    what PROGRAM --help writes today
 #        docs_headers.sh --self-test ROOT
 #                                    break a copy of ROOT's documentation each way above and
 #                                    require the check to fail on each, naming the fault
@@ -147,7 +150,27 @@ self_test() {
   echo "every fault caught"
 }
 
-if [ "${1:-}" = "--self-test" ]; then
+# The page's copy of a program's --help against what the program writes now.
+help_block() {
+  local page=$1 program=$2 shown actual
+  shown=$(awk '/^<!-- output: [^ ]+ --help -->$/ { want = 1; next }
+               want && /^```/ { if (inblock) exit; inblock = 1; next }
+               inblock { print }' "$page")
+  actual=$("$program" --help) || { echo "$program --help failed"; return 1; }
+  if [ -z "$shown" ]; then
+    echo "$page holds no <!-- output: ... --help --> block"
+    return 1
+  fi
+  if [ "$shown" != "$actual" ]; then
+    echo "$page shows another --help than $program writes; the differences:"
+    diff <(printf '%s\n' "$shown") <(printf '%s\n' "$actual")
+    return 1
+  fi
+}
+
+if [ "${1:-}" = "--help-block" ]; then
+  help_block "${2:?usage: docs_headers.sh --help-block PAGE PROGRAM}" "${3:?usage: docs_headers.sh --help-block PAGE PROGRAM}"
+elif [ "${1:-}" = "--self-test" ]; then
   self_test "${2:?usage: docs_headers.sh --self-test ROOT}"
 else
   check "${1:?usage: docs_headers.sh ROOT}"
