@@ -103,8 +103,19 @@ class crash_guard {
         st.ss_size = sizeof alternate_stack;
         ::sigaltstack(&st, nullptr);
         struct sigaction crash {};
+        // glibc names the handler member through a macro that expands to its own name (the member of a
+        // union inside the struct); the member has no other portable spelling, so Clang's warning about
+        // that expansion is silenced for these lines alone.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdisabled-macro-expansion"
+#endif
         crash.sa_handler = &on_crash;
-        crash.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+        // SA_RESETHAND is the sign bit, so the flags' unsigned value is given as the int it is.
+        crash.sa_flags = static_cast<int>(SA_ONSTACK | SA_RESETHAND | SA_NODEFER);
         sigemptyset(&crash.sa_mask);
         for (int i = 0; i < detail::crash_signal_count; ++i)
             ::sigaction(detail::known_signals[i].number, &crash, nullptr);
@@ -146,8 +157,10 @@ class crash_guard {
                 ::clock_gettime(CLOCK_MONOTONIC, &deadline);
                 deadline.tv_sec += static_cast<time_t>(s.timeout_us / 1000000);
                 deadline.tv_nsec += static_cast<long>(s.timeout_us % 1000000) * 1000;
-                if (deadline.tv_nsec >= 1000000000L)
-                    deadline.tv_nsec -= 1000000000L, ++deadline.tv_sec;
+                if (deadline.tv_nsec >= 1000000000L) {
+                    deadline.tv_nsec -= 1000000000L;
+                    ++deadline.tv_sec;
+                }
             }
         }
         return nullptr;
@@ -156,8 +169,10 @@ class crash_guard {
     static void close_watch()
     {
         state& s = the();
-        for (int& fd : s.watch_pipe)
-            ::close(fd), fd = -1;
+        for (int& fd : s.watch_pipe) {
+            ::close(fd);
+            fd = -1;
+        }
         s.timeout_us = 0;
     }
 

@@ -20,6 +20,7 @@
 
 #include "../tavo_runner.hpp"
 #include "../tavo_test.hpp"
+#include "converted.hpp"
 #include "outcome.hpp"
 #include "output.hpp"
 #include "signals.hpp"
@@ -238,7 +239,7 @@ inline bool collect(child_process& child, double timeout, std::string& got)
                 break;
             }
             if (!child.wait(WNOHANG)) {
-                timespec const nap{0, static_cast<long>(pause.count()) * 1000};
+                timespec const nap{0, converted<long>(pause.count()) * 1000};
                 ::nanosleep(&nap, nullptr);
                 pause = std::min(pause * 2, std::chrono::microseconds(10000));
             }

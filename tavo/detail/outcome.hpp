@@ -137,13 +137,18 @@ struct path_ends {
             if (!failed_checks::holds(e.reason, e.filename, e.lineno)) // thrown by hand
                 failed_checks::add(in_path(sections, e.reason), e.filename.c_str(), e.lineno);
         } catch (test_skipped const& e) {
-            if (!skipped)
-                skipped = true, why = e.why;
+            if (!skipped) {
+                skipped = true;
+                why = e.why;
+            }
         } catch (...) {
             bool null = false;
             std::string const what = error_text(null);
-            if (!errored)
-                errored = true, null_error = null && sections.path().empty(), error = in_path(sections, what);
+            if (!errored) {
+                errored = true;
+                null_error = null && sections.path().empty();
+                error = in_path(sections, what);
+            }
         }
     }
 

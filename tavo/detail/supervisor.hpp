@@ -26,6 +26,7 @@
 #include "capture.hpp"
 #include "check_core.hpp"
 #include "child.hpp"
+#include "converted.hpp"
 #include "lean_vector.hpp"
 #include "outcome.hpp"
 #include "output.hpp"
@@ -420,7 +421,7 @@ class supervisor {
         for (slot const& s : slots)
             if (s.pid > 0 && s.drained)
                 wait_ms = wait_ms < 0 ? 10 : std::min(wait_ms, 10);
-        int const ready = ::poll(fds.data(), static_cast<nfds_t>(fds.size()), wait_ms);
+        int const ready = ::poll(fds.data(), converted<nfds_t>(fds.size()), wait_ms);
         if (ready < 0 && errno != EINTR)
             note_trouble(std::string("cannot wait for the workers: ") + std::strerror(errno));
         if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
@@ -474,6 +475,13 @@ public:
             ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
         wakeup::write_end = wake[1];
         struct sigaction on {};
+        // glibc names the handler member through a macro that expands to its own name (the member of a
+        // union inside the struct); the member has no other portable spelling, so Clang's warning about
+        // that expansion is silenced for these lines alone.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdisabled-macro-expansion"
+#endif
         on.sa_handler = &wakeup::on_signal;
         on.sa_flags = SA_RESTART | SA_NOCLDSTOP;
         sigemptyset(&on.sa_mask);
@@ -485,6 +493,9 @@ public:
                 continue;
             ::sigaction(handled[i], &on, nullptr);
         }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
     }
     supervisor(supervisor const&) = delete;
     supervisor& operator=(supervisor const&) = delete;

@@ -19,6 +19,7 @@
 #include "../tavo_runner.hpp"
 #include "../tavo_suite.hpp"
 #include "child.hpp"
+#include "converted.hpp"
 #include "failed_checks.hpp"
 #include "lean_vector.hpp"
 #include "outcome.hpp"
@@ -86,7 +87,7 @@ inline bool get_trace(std::string const& in, std::size_t& at, lean_vector<sectio
             return false;
         e.line = static_cast<int>(line);
         e.checks = checks;
-        e.failures = static_cast<std::size_t>(failures);
+        e.failures = converted<std::size_t>(failures);
         e.nanoseconds = static_cast<long long>(ns);
         trace.push_back(std::move(e));
     }
@@ -129,8 +130,10 @@ public:
         : fd_(fd), theirs_(theirs), flags_(flags), supervisor_(supervisor)
     {
         struct stat st {};
-        if (fd_ >= 0 && ::fstat(fd_, &st) == 0)
-            dev_ = st.st_dev, ino_ = st.st_ino;
+        if (fd_ >= 0 && ::fstat(fd_, &st) == 0) {
+            dev_ = st.st_dev;
+            ino_ = st.st_ino;
+        }
     }
 
     // The descriptor, still this end's, with its size in `st`; -1 when it is lost for good.
@@ -244,7 +247,8 @@ class worker {
         put_trace(body, section_tree::current().trace);
         body += encoded(o, checks_so_far() - before);
         put_message(pending, worker_tag::outcome, body);
-        out_at = out_end, err_at = err_end;
+        out_at = out_end;
+        err_at = err_end;
         if (out_at > capture_limit || err_at > capture_limit) {
             (void)::ftruncate(1, 0);
             (void)::ftruncate(2, 0);
@@ -275,7 +279,8 @@ class worker {
         std::uint32_t a = 0, b = 0;
         get_number(got, at, a);
         get_number(got, at, b);
-        from = a, to = b;
+        from = a;
+        to = b;
         return from < to && to <= run.size();
     }
 

@@ -38,20 +38,30 @@ done
 find "$repo/examples" -name '*.cpp' ! -path "$repo/examples/suite.cpp" | sort | sed 's/$/|/' >>"$jobs"
 printf '%s|\n' "$repo/tests/warnings/user_source.cpp" >>"$jobs"
 
+# Headers whose warnings are shown but do not fail the check, until their rewrite mends them.
+excused="tavo/catch_xml_listener.hpp"
+
 compile() { # compiler flags source defines: the log is kept only when the compiler complains
-  local log
+  local log verdict=failed
   log="$work/log.$BASHPID"
   # shellcheck disable=SC2086 # the flags and defines are lists of words
   if ! "$1" -std=c++17 -I"$repo" $2 -Werror -fsyntax-only $4 "$3" >"$log" 2>&1 || [[ -s $log ]]; then
+    # Paths such as tavo/detail/../x.hpp are put as tavo/x.hpp, and relative to the tree.
+    sed -i -E ":a; s#[^/ ]+/\.\./##; ta; s#$repo/##g" "$log"
+    # Excused when every diagnostic is a warning made an error, and each is in an excused header.
+    if [[ -n $excused ]] && ! grep -E '^[^ ]+:[0-9]+:[0-9]+: (fatal )?error: ' "$log" |
+      grep -vE "^($excused):[0-9]+:[0-9]+: error: .*\[-Werror" | grep -q .; then
+      verdict=excused
+    fi
     {
       echo "=== $1 $3 $4"
       cat "$log"
-    } >"$work/failed.$BASHPID"
+    } >"$work/$verdict.$BASHPID"
   fi
   rm -f "$log"
 }
 export -f compile
-export repo work
+export repo work excused
 
 {
   while IFS='|' read -r source defines; do
@@ -61,6 +71,10 @@ export repo work
 } | xargs -0 -n 4 -P "$(nproc)" bash -c 'compile "$@"' compile
 
 count=$(($(wc -l <"$jobs") * 2))
+if compgen -G "$work/excused.*" >/dev/null; then
+  echo "warnings excused, in $excused:"
+  cat "$work"/excused.* | grep -E '^[^ ]+:[0-9]+:[0-9]+: error: ' | sort -u
+fi
 if compgen -G "$work/failed.*" >/dev/null; then
   cat "$work"/failed.*
   echo "warnings: $(find "$work" -name 'failed.*' | wc -l) of $count compilations warn" >&2

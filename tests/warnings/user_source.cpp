@@ -182,9 +182,12 @@ TAVO_TEST_F(counter, "a fixture counts", "[fixture]")
     }
 }
 
-TAVO_TEST_TEMPLATE("a default value is zero", T, int, long, double, unsigned char) { TAVO_CHECK(T() == T(0)); }
+TAVO_TEST_TEMPLATE("a default value is zero", T, int, long, double, unsigned char) { TAVO_CHECK_EQUAL(T(), T(0)); }
 
-TAVO_TEST_NAMED(needsANetwork, "needs a network", "[net]") { TAVO_SKIP("no network here"); }
+TAVO_CASE("needs a network", "[net]") { TAVO_SKIP("no network here"); }
+
+// A test function named by the user is the user's own, marked as any function that never returns.
+[[noreturn]] TAVO_TEST_NAMED(needsADisk, "needs a disk", "[disk]") { TAVO_SKIP("no disk here"); }
 
 TAVO_CASE("fails when asked", "[.][manual]") { TAVO_FAIL("asked to fail"); }
 
