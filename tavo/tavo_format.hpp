@@ -79,7 +79,7 @@ std::string floating(Float v)
 {
     if (v != v)
         return "nan";
-    long double const x = static_cast<long double>(v);
+    auto const x = static_cast<long double>(v);
     if (x > float_traits::largest(v) || x < -float_traits::largest(v))
         return v > 0 ? "inf" : "-inf";
     char buf[64];

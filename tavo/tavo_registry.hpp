@@ -159,12 +159,15 @@ void run_fixture()
 // these macros declare cannot be; it asks nothing of an instantiation.
 #define TAVO_CASE(...) TAVO_CASE_I(TAVO_DETAIL_CAT(tavo_case_, __COUNTER__), __VA_ARGS__, nullptr, )
 #define TAVO_CASE_I(fn, name, tags, ...) TAVO_CASE_AS(fn, name, tags)
+// NOLINTBEGIN(bugprone-macro-parentheses): fn names a template, whose name a parenthesis would cut
+// from its arguments
 #define TAVO_CASE_AS(fn, name, tags)                                                                                   \
     template <class>                                                                                                   \
     static void fn();                                                                                                  \
     static ::tavo::registration TAVO_DETAIL_CAT(fn, _registration)(&fn<void>, name, tags, __FILE__, __LINE__);         \
     template <class>                                                                                                   \
     void fn()
+// NOLINTEND(bugprone-macro-parentheses)
 
 // A test whose body is a member of a class derived from `fixture`, built before the body and
 // destroyed after it for each run of the test (each path through its sections):
