@@ -130,7 +130,7 @@ void showsTheTextAndItsEnd() { TAVO_CHECK_ENDS_WITH(std::string_view("two\nlines
 
 void matchesTheWholeText() { TAVO_CHECK_MATCHES("id 42", "[0-9]+"); }
 
-void failsOutright() { TAVO_FAIL("not written yet"); }
+[[noreturn]] void failsOutright() { TAVO_FAIL("not written yet"); }
 
 void collectsSoftFailures()
 {

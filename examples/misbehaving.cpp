@@ -26,10 +26,10 @@ TAVO_TEST(chatty)
 }
 
 TAVO_TEST(segfaults) { std::raise(SIGSEGV); }
-TAVO_TEST(aborts) { std::abort(); }
+[[noreturn]] TAVO_TEST(aborts) { std::abort(); }
 TAVO_TEST(dividesByZero) { std::raise(SIGFPE); }
-TAVO_TEST(exits) { std::exit(0); }
-TAVO_TEST(quickExits) { std::quick_exit(0); }
+[[noreturn]] TAVO_TEST(exits) { std::exit(0); }
+[[noreturn]] TAVO_TEST(quickExits) { std::quick_exit(0); }
 
 namespace {
 volatile int depth_limit = 1 << 30; // far beyond any stack, and unknown to the compiler
@@ -46,7 +46,7 @@ int recurse(int depth)
 } // namespace
 TAVO_TEST(overflowsTheStack) { std::printf("%d", recurse(0)); }
 
-TAVO_TEST(hangs)
+[[noreturn]] TAVO_TEST(hangs)
 {
     for (;;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -58,7 +58,7 @@ TAVO_TEST(closesDescriptors)
     for (int fd = 3; fd < 1024; ++fd)
         ::close(fd);
 }
-TAVO_TEST(exitsQuietly) { ::_exit(0); }
+[[noreturn]] TAVO_TEST(exitsQuietly) { ::_exit(0); }
 TAVO_TEST(handlesItsOwnCrash)
 {
     std::signal(SIGSEGV, [](int) { ::_exit(0); });

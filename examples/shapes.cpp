@@ -71,7 +71,7 @@ TAVO_TEST_F(account, "an account pays out", "[account]")
 
 TAVO_TEST_F(account, "an account is overdrawn", "[account]") { balance -= 130; }
 
-TAVO_TEST_TEMPLATE("a default value is zero", T, int, long, double) { TAVO_CHECK(T() == T(0)); }
+TAVO_TEST_TEMPLATE("a default value is zero", T, int, long, double) { TAVO_CHECK_EQUAL(T(), T(0)); }
 
 TAVO_CASE("needs a network", "[net]") { TAVO_SKIP("no network here"); }
 

@@ -23,12 +23,12 @@ int add(int a, int b) { return a + b; }
 void addsUp() { TAVO_CHECK(add(2, 2) == 4); }
 #if defined(TAVO_EXAMPLE_AWKWARD)
 void awkwardCheck() { TAVO_CHECK(add(1, 1) < 2 && "a & b > \"c\"" != nullptr); }
-void awkwardThrow() { throw std::runtime_error("bell \a in <tag attr='x'> & \"more\""); }
+[[noreturn]] void awkwardThrow() { throw std::runtime_error("bell \a in <tag attr='x'> & \"more\""); }
 #else
 void addsNegatives() { TAVO_CHECK(add(-2, -3) == -5); }
 #if defined(TAVO_EXAMPLE_MIXED)
 void overflowsNot() { TAVO_CHECK(add(2, 2) == 5); }
-void readsConfig() { throw std::runtime_error("config.ini: no such file"); }
+[[noreturn]] void readsConfig() { throw std::runtime_error("config.ini: no such file"); }
 #endif
 #endif
 

@@ -151,17 +151,17 @@ class basic_catch_xml_listener {
     std::string body(detail::lean_vector<detail::failure> const& all, ending const& end_ = {}) const
     {
         detail::lean_vector<detail::section_event> const& trace = detail::section_tree::current().trace;
-        std::string out;
+        std::string text;
         if (trace.empty()) {
             for (detail::failure const& f : all)
-                out += in_its_sections(f);
-            return out + end_.at(6);
+                text += in_its_sections(f);
+            return text + end_.at(6);
         }
         detail::lean_vector<std::size_t> open; // the entries of the sections the walk is in
         std::size_t next = 0;
         auto const failures_until = [&](std::size_t count) {
             for (; next < count && next < all.size(); ++next)
-                out += element(all[next], 6 + 2 * open.size());
+                text += element(all[next], 6 + 2 * open.size());
         };
         auto const close = [&](detail::section_event const& exit) {
             detail::section_event const& entry = trace[open.back()];
@@ -172,29 +172,29 @@ class basic_catch_xml_listener {
             if (durations)
                 timing = attr("durationInSeconds",
                               std::to_string(static_cast<double>(exit.nanoseconds - entry.nanoseconds) * 1e-9));
-            out += indent + "<OverallResults" +
-                   attr("successes", std::to_string(checks > failures ? checks - failures : 0)) +
-                   attr("failures", std::to_string(failures)) + attr("expectedFailures", "0") + timing + "/>\n" +
-                   indent.substr(2) + "</Section>\n";
+            text += indent + "<OverallResults" +
+                    attr("successes", std::to_string(checks > failures ? checks - failures : 0)) +
+                    attr("failures", std::to_string(failures)) + attr("expectedFailures", "0") + timing + "/>\n" +
+                    indent.substr(2) + "</Section>\n";
             open.pop_back();
         };
         for (std::size_t i = 0; i < trace.size(); ++i) {
             failures_until(trace[i].failures);
             if (trace[i].enter) {
-                out += std::string(6 + 2 * open.size(), ' ') + "<Section" + attr("name", trace[i].name) +
-                       attr("filename", trace[i].file) + attr("line", std::to_string(trace[i].line)) + ">\n";
+                text += std::string(6 + 2 * open.size(), ' ') + "<Section" + attr("name", trace[i].name) +
+                        attr("filename", trace[i].file) + attr("line", std::to_string(trace[i].line)) + ">\n";
                 open.push_back(i);
             } else if (!open.empty()) {
                 close(trace[i]);
             }
         }
         failures_until(all.size());
-        out += end_.at(6 + 2 * open.size());
+        text += end_.at(6 + 2 * open.size());
         detail::section_event end = trace.back();
         end.failures = std::max(end.failures, all.size());
         while (!open.empty()) // left by an exception
             close(end);
-        return out;
+        return text;
     }
 
     std::string totals(std::size_t passed, std::size_t failed, std::size_t errored) const

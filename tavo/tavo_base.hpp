@@ -69,8 +69,12 @@ TAVO_COLD inline void record_failed_check(char const* text, char const* file, in
 // Makes every TAVO_CHECK in the program throw through the function above, from start-up on, as
 // the failure record's contract says, runner or not; the runner reads it, which guarantees it is
 // set before the first test runs.
-inline bool const failed_checks_throw =
-    (on_check_failed = &throw_failed_check, on_soft_check_failed = &record_failed_check, on_skip = &throw_skip, true);
+inline bool const failed_checks_throw = [] {
+    on_check_failed = &throw_failed_check;
+    on_soft_check_failed = &record_failed_check;
+    on_skip = &throw_skip;
+    return true;
+}();
 
 } // namespace detail
 } // namespace tavo

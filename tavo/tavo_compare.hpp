@@ -158,8 +158,18 @@ constexpr int mixed_order(L l, R r)
     TAVO_DETAIL_PLAIN_CHECK(expect, op, false)
 // NOLINTEND(bugprone-macro-parentheses)
 
+// Equality of floating values is exact because the test asked for exactly that; -Wfloat-equal
+// would flag it here, in tavo's line, where the user cannot act on it, so it is silenced for these
+// two. Any other spelling of == costs a second comparison on the passing path.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfloat-equal"
+#endif
 TAVO_DETAIL_PLAIN_RELATION(==, check_equal, expect_equal)
 TAVO_DETAIL_PLAIN_RELATION(!=, check_not_equal, expect_not_equal)
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 TAVO_DETAIL_PLAIN_RELATION(<, check_less, expect_less)
 TAVO_DETAIL_PLAIN_RELATION(<=, check_less_equal, expect_less_equal)
 TAVO_DETAIL_PLAIN_RELATION(>, check_greater, expect_greater)

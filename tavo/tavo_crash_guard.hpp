@@ -134,8 +134,10 @@ class crash_guard {
     static void close_watch()
     {
         state& s = the();
-        for (int& fd : s.watch_pipe)
-            detail::platform::close_descriptor(fd), fd = -1;
+        for (int& fd : s.watch_pipe) {
+            detail::platform::close_descriptor(fd);
+            fd = -1;
+        }
         s.timeout_us = 0;
     }
 

@@ -67,8 +67,8 @@ struct float_traits {
     static constexpr int most(float) { return FLT_DECIMAL_DIG; }
     static constexpr int most(double) { return DBL_DECIMAL_DIG; }
     static constexpr int most(long double) { return LDBL_DECIMAL_DIG; }
-    static constexpr long double largest(float) { return FLT_MAX; }
-    static constexpr long double largest(double) { return DBL_MAX; }
+    static constexpr long double largest(float) { return static_cast<long double>(FLT_MAX); }
+    static constexpr long double largest(double) { return static_cast<long double>(DBL_MAX); }
     static constexpr long double largest(long double) { return LDBL_MAX; }
 };
 
@@ -79,13 +79,18 @@ std::string floating(Float v)
 {
     if (v != v)
         return "nan";
-    long double const x = v;
+    auto const x = static_cast<long double>(v);
     if (x > float_traits::largest(v) || x < -float_traits::largest(v))
         return v > 0 ? "inf" : "-inf";
     char buf[64];
     for (int digits = float_traits::fewest(v);; ++digits) {
         std::snprintf(buf, sizeof buf, "%.*Lg", digits, x);
-        if (digits >= float_traits::most(v) || float_traits::read(buf, v) == v)
+        if (digits >= float_traits::most(v))
+            break;
+        // Read back as the same value: neither is NaN, so not below and not above is equal, said
+        // without the == that -Wfloat-equal flags.
+        Float const back = float_traits::read(buf, v);
+        if (back <= v && v <= back)
             break;
     }
     std::string out = buf;

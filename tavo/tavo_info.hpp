@@ -32,6 +32,11 @@ public:
     context_entry& operator=(context_entry const&) = delete;
 };
 
+// TAVO_INFO and TAVO_CAPTURE name the class without its lambda's type, which has no name to give;
+// the guide says that deducing it is meant, which Clang's -Wctad-maybe-unsupported asks for.
+template <class Write>
+context_entry(Write) -> context_entry<Write>;
+
 // What TAVO_INFO's operands stream, streamed the way a failure shows a type's own text.
 template <class Write>
 struct streamed_info {

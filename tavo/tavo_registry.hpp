@@ -154,25 +154,36 @@ void run_fixture()
 // A test named by its text alone, with tags after it if any: TAVO_CASE("parses an empty file",
 // "[parser]"). The function has no name to invent and is local to its source, so two sources may
 // hold tests whose texts differ and whose functions would have had the same name.
+// The function is the one instantiation of a template: a test that always skips or fails never
+// returns, for which Clang's -Wmissing-noreturn asks the function to be marked, and a function
+// these macros declare cannot be; it asks nothing of an instantiation.
 #define TAVO_CASE(...) TAVO_CASE_I(TAVO_DETAIL_CAT(tavo_case_, __COUNTER__), __VA_ARGS__, nullptr, )
 #define TAVO_CASE_I(fn, name, tags, ...) TAVO_CASE_AS(fn, name, tags)
+// NOLINTBEGIN(bugprone-macro-parentheses): fn names a template, whose name a parenthesis would cut
+// from its arguments
 #define TAVO_CASE_AS(fn, name, tags)                                                                                   \
+    template <class>                                                                                                   \
     static void fn();                                                                                                  \
-    static ::tavo::registration TAVO_DETAIL_CAT(fn, _registration)(&(fn), name, tags, __FILE__, __LINE__);             \
-    static void fn()
+    static ::tavo::registration TAVO_DETAIL_CAT(fn, _registration)(&fn<void>, name, tags, __FILE__, __LINE__);         \
+    template <class>                                                                                                   \
+    void fn()
+// NOLINTEND(bugprone-macro-parentheses)
 
 // A test whose body is a member of a class derived from `fixture`, built before the body and
 // destroyed after it for each run of the test (each path through its sections):
 // TAVO_TEST_F(database, "inserts a row", "[db]") { ... }
+// The body is a template's one instantiation for the reason TAVO_CASE's is.
 #define TAVO_TEST_F(fixture, ...)                                                                                      \
     TAVO_TEST_F_I(TAVO_DETAIL_CAT(tavo_fixture_, __COUNTER__), fixture, __VA_ARGS__, nullptr, )
 #define TAVO_TEST_F_I(id, fixture, name, tags, ...)                                                                    \
     namespace {                                                                                                        \
     struct id : fixture {                                                                                              \
+        template <class = void>                                                                                        \
         void tavo_body();                                                                                              \
     };                                                                                                                 \
     }                                                                                                                  \
     TAVO_CASE_AS(TAVO_DETAIL_CAT(id, _run), name, tags) { ::tavo::detail::run_fixture<id>(); }                         \
+    template <class>                                                                                                   \
     void id::tavo_body()
 
 // One test per type of the list, named "text<type>" as the list spells the type:

@@ -17,7 +17,10 @@ namespace detail {
 // Formats the comparisons of plain values in the whole program, from start-up on. It stands here,
 // not beside the formatting, so that only the sources that run tests compile the formatting of
 // every plain type; a source that defines tests and compares plain values pays nothing for it.
-inline bool const plain_failures_formatted = (on_compare_failed = &plain_failed, true);
+inline bool const plain_failures_formatted = [] {
+    on_compare_failed = &plain_failed;
+    return true;
+}();
 
 // Reading the variables that install what failed checks do guarantees that they are set before the
 // first test runs, in every program that runs tests.

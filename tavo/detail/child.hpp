@@ -12,6 +12,7 @@
 
 #include "../tavo_runner.hpp"
 #include "../tavo_test.hpp"
+#include "converted.hpp"
 #include "failure.hpp"
 #include "lean_vector.hpp"
 #include "outcome.hpp"

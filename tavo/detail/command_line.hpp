@@ -14,6 +14,7 @@
 #include <string>
 
 #include "catalog.hpp"
+#include "converted.hpp"
 #include "platform.hpp"
 #include "run_options.hpp"
 
@@ -74,7 +75,10 @@ inline option const* options_table(std::size_t& count)
         {"--list", nullptr,
          "list the selected tests, one name a line, in run order; with --verbose each name is followed by a tab, "
          "its tags, a tab and its file:line",
-         [](o_t& o, v_t) { return o.list = true, std::string(); }},
+         [](o_t& o, v_t) {
+             o.list = true;
+             return std::string();
+         }},
         {"--run", "NAME", "run exactly this test (repeatable); NAME as --list writes it",
          [](o_t& o, v_t v) {
              o.selects = true;
@@ -101,7 +105,10 @@ inline option const* options_table(std::size_t& count)
          },
          "-r"},
         {"--shuffle", nullptr, "run in a random order; the seed is told on standard error",
-         [](o_t& o, v_t) { return o.order.shuffle = true, std::string(); }},
+         [](o_t& o, v_t) {
+             o.order.shuffle = true;
+             return std::string();
+         }},
         {"--seed", "N", "shuffle with this seed, to replay an order",
          [](o_t& o, v_t v) {
              std::uint64_t n = 0;
@@ -119,11 +126,14 @@ inline option const* options_table(std::size_t& count)
              if (n > run_order::max_runs)
                  return "--repeat " + v + " is more runs than one run holds (" + std::to_string(run_order::max_runs) +
                         ")";
-             o.order.repeat = static_cast<std::size_t>(n);
+             o.order.repeat = converted<std::size_t>(n);
              return std::string();
          }},
         {"--fail-fast", nullptr, "stop after the first test that does not pass",
-         [](o_t& o, v_t) { return o.fail_fast = true, std::string(); }},
+         [](o_t& o, v_t) {
+             o.fail_fast = true;
+             return std::string();
+         }},
         {"--jobs", "N",
          "run N tests at once, each worker a process of its own; auto: one per core. The reports are written in "
          "run order, each test's output before its record",
@@ -135,15 +145,21 @@ inline option const* options_table(std::size_t& count)
              } else if (!read_count(v, n) || n == 0 || n > 4096) {
                  return "--jobs needs a whole number from 1 to 4096, or auto, not '" + v + "'";
              }
-             o.jobs = static_cast<std::size_t>(n);
+             o.jobs = converted<std::size_t>(n);
              return std::string();
          }},
         {"--isolate", nullptr, "run each test in a worker process of its own, which no earlier test has touched",
-         [](o_t& o, v_t) { return o.isolate = true, std::string(); }},
+         [](o_t& o, v_t) {
+             o.isolate = true;
+             return std::string();
+         }},
         {"--in-process", nullptr,
          "run the tests in this process, as a debugger needs: a crash, exit or timeout then ends the run, with "
          "the test's error record and the end of every report",
-         [](o_t& o, v_t) { return o.in_process = true, std::string(); }},
+         [](o_t& o, v_t) {
+             o.in_process = true;
+             return std::string();
+         }},
         {"--timeout", "SECONDS",
          "end a test still running after SECONDS (e.g. 2 or 0.5, at least 0.001) as an error; the run goes on "
          "with the next test (in process, the run ends there)",
@@ -156,24 +172,60 @@ inline option const* options_table(std::size_t& count)
         {"--break", nullptr,
          "stop in the debugger at each failed check, when one is attached to the program; the tests run in this "
          "process",
-         [](o_t& o, v_t) { return o.stop_in_debugger = true, std::string(); }, "-b"},
+         [](o_t& o, v_t) {
+             o.stop_in_debugger = true;
+             return std::string();
+         },
+         "-b"},
         {"--verbose", nullptr, "plain reporter: show passing tests too",
-         [](o_t& o, v_t) { return o.verbose = true, std::string(); }},
+         [](o_t& o, v_t) {
+             o.verbose = true;
+             return std::string();
+         }},
         {"--durations", nullptr, "plain reporter: show each test's time (Catch2's spelling: --durations yes|no)",
-         [](o_t& o, v_t v) { return o.durations = v != "no", std::string(); }, "-d", true},
-        {"--help", nullptr, "show this text", [](o_t& o, v_t) { return o.help = true, std::string(); }, "-h"},
+         [](o_t& o, v_t v) {
+             o.durations = v != "no";
+             return std::string();
+         },
+         "-d", true},
+        {"--help", nullptr, "show this text",
+         [](o_t& o, v_t) {
+             o.help = true;
+             return std::string();
+         },
+         "-h"},
         // The spellings of Catch2's command line, which the IDEs and CMake's catch_discover_tests
         // speak; --help lists them apart. Test specs come as plain arguments.
         {"--list-tests", nullptr, "list the selected tests as Catch2 does (with --verbosity high, their file:line too)",
-         [](o_t& o, v_t) { return o.catch_list = catch_listing::tests, std::string(); }, "-l"},
+         [](o_t& o, v_t) {
+             o.catch_list = catch_listing::tests;
+             return std::string();
+         },
+         "-l"},
         {"--list-test-names-only", nullptr, "list the selected tests' names, one a line",
-         [](o_t& o, v_t) { return o.catch_list = catch_listing::names, std::string(); }},
+         [](o_t& o, v_t) {
+             o.catch_list = catch_listing::names;
+             return std::string();
+         }},
         {"--list-tags", nullptr, "list the selected tests' tags, each with how many tests have it",
-         [](o_t& o, v_t) { return o.catch_list = catch_listing::tags, std::string(); }, "-t"},
+         [](o_t& o, v_t) {
+             o.catch_list = catch_listing::tags;
+             return std::string();
+         },
+         "-t"},
         {"--list-reporters", nullptr, "list the reporters",
-         [](o_t& o, v_t) { return o.catch_list = catch_listing::reporters, std::string(); }},
+         [](o_t& o, v_t) {
+             o.catch_list = catch_listing::reporters;
+             return std::string();
+         }},
         {"--out", "FILE", "write the report (the last --reporter without a file, or the default) to FILE",
-         [](o_t& o, v_t v) { return v.empty() ? "--out needs a file name" : (o.out_file = v, std::string()); }, "-o"},
+         [](o_t& o, v_t v) {
+             if (v.empty())
+                 return std::string("--out needs a file name");
+             o.out_file = v;
+             return std::string();
+         },
+         "-o"},
         {"--order", "ORDER", "decl: as defined (the default), lex: by name, rand: shuffled (see --rng-seed)",
          [](o_t& o, v_t v) {
              std::string problem = one_of("--order", v, {"decl", "lex", "rand"});
@@ -184,8 +236,10 @@ inline option const* options_table(std::size_t& count)
         {"--rng-seed", "N|time", "the seed of --order rand; time: a new one each run",
          [](o_t& o, v_t v) {
              std::uint64_t n = 0;
-             if (v == "time")
-                 return o.seeded = false, std::string();
+             if (v == "time") {
+                 o.seeded = false;
+                 return std::string();
+             }
              if (!read_count(v, n))
                  return "--rng-seed needs a whole number or time, not '" + v + "'";
              o.order.seed = n;
@@ -195,9 +249,17 @@ inline option const* options_table(std::size_t& count)
         {"--section", "NAME",
          "run only the section of this name at the top of each test; given again, only the section of the next "
          "name inside it, and so on; the sections within the last all run",
-         [](o_t& o, v_t v) { return o.sections.push_back(v), std::string(); }, "-c"},
+         [](o_t& o, v_t v) {
+             o.sections.push_back(v);
+             return std::string();
+         },
+         "-c"},
         {"--success", nullptr, "show passing tests too, as --verbose",
-         [](o_t& o, v_t) { return o.verbose = true, std::string(); }, "-s"},
+         [](o_t& o, v_t) {
+             o.verbose = true;
+             return std::string();
+         },
+         "-s"},
         {"--verbosity", "LEVEL", "quiet, normal or high; high lists each test's file:line",
          [](o_t& o, v_t v) {
              o.high_verbosity = v == "high";
@@ -205,7 +267,11 @@ inline option const* options_table(std::size_t& count)
          },
          "-v"},
         {"--filenames-as-tags", nullptr, "tag each test [#name], the name of its source file without extension",
-         [](o_t& o, v_t) { return o.filenames_as_tags = true, std::string(); }, "-#"},
+         [](o_t& o, v_t) {
+             o.filenames_as_tags = true;
+             return std::string();
+         },
+         "-#"},
         {"--use-colour", "no", "accepted as no (or auto): tavo writes no colour",
          [](o_t&, v_t v) {
              return v == "yes" ? std::string("--use-colour yes: tavo writes no colour")

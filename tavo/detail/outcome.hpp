@@ -179,13 +179,18 @@ struct path_ends {
         } catch (test_failure const& e) {
             add_thrown_by_hand(e, sections.path());
         } catch (test_skipped const& e) {
-            if (!skipped)
-                skipped = true, why = e.why;
+            if (!skipped) {
+                skipped = true;
+                why = e.why;
+            }
         } catch (...) {
             bool null = false;
             std::string const what = error_text(null);
-            if (!errored)
-                errored = true, null_error = null && sections.path().empty(), error = in_path(sections, what);
+            if (!errored) {
+                errored = true;
+                null_error = null && sections.path().empty();
+                error = in_path(sections, what);
+            }
         }
     }
 

@@ -17,6 +17,7 @@
 #include <ext/stdio_sync_filebuf.h>
 #endif
 
+#include "converted.hpp"
 #include "standard_buffers.hpp"
 
 namespace tavo::detail {
@@ -42,6 +43,13 @@ inline void flush_standard_streams()
 // A stream buffer straight onto a file descriptor, for report files the run opens. Unbuffered:
 // every record reaches the file with one write, at once, so a crash loses none and the crash
 // guard, which knows the descriptor, can add the last records after them.
+// Header-only, so no source file holds an out-of-line virtual member to emit the vtable once: each
+// source that uses the class emits it and the linker keeps one. That is all -Wweak-vtables says,
+// and it has no mend here but a source file of tavo's own, so it is silenced for this class alone.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wweak-vtables"
+#endif
 class fd_buffer : public std::streambuf {
     int fd_;
     bool ok_ = true;
@@ -86,6 +94,9 @@ public:
         fd_ = -1;
     }
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // Keeps the stream's buffer as it was when the listener was made and writes each record into it
 // whole, bypassing the stream: format flags, width, fill, locale, error state or exception mask a

@@ -78,11 +78,20 @@ std::string range_difference(L const& l, R const& r) noexcept
         auto const le = std::end(l);
         auto const re = std::end(r);
         std::size_t at = 0;
+        // The elements' own ==, exact for floating ones as the ranges' == that failed was; Clang's
+        // -Wfloat-equal would flag it here, in tavo's line, so it is silenced for this one.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfloat-equal"
+#endif
         while (li != le && ri != re && static_cast<bool>(*li == *ri)) {
             ++li;
             ++ri;
             ++at;
         }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
         if (li == le && ri == re)
             return {};
         std::size_t const nl = length_from(at, li, l);

@@ -13,6 +13,13 @@ namespace tavo::detail {
 
 // For the command line, which picks its reporters from the options. Runs that name their listener
 // in code keep the direct, non-virtual calls.
+// Header-only, so no source file holds an out-of-line virtual member to emit the vtable once: each
+// source that uses the class emits it and the linker keeps one. That is all -Wweak-vtables says,
+// and it has no mend here but a source file of tavo's own, so it is silenced for this class alone.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wweak-vtables"
+#endif
 class reporter {
 public:
     virtual ~reporter() = default;
@@ -25,6 +32,9 @@ public:
     virtual void skipped(test const& t, char const* why) = 0;
     virtual void prepare_last_words(test const& t, last_words& w) = 0;
 };
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 template <class Listener>
 class reporter_of final : public reporter {

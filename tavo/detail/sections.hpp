@@ -204,7 +204,11 @@ inline bool enter_section(char const* name, char const* file, int line)
 inline void leave_section() { section_tree::current().leave(); }
 
 // Set from start-up on in every program that runs tests, as the check's handlers are.
-inline bool const sections_tracked = (on_section_enter = &enter_section, on_section_leave = &leave_section, true);
+inline bool const sections_tracked = [] {
+    on_section_enter = &enter_section;
+    on_section_leave = &leave_section;
+    return true;
+}();
 
 } // namespace tavo::detail
 

@@ -173,12 +173,15 @@ class session {
             return false;
         if (options.isolate || options.jobs > 1)
             return true;
-        if (debugger_attached())
-            return why = "tavo: the tests run in this process, since a debugger is attached\n", false;
-        if (threads_running() > 1)
-            return why = "tavo: the tests run in this process, since it already runs other threads, which a "
-                         "worker process would not have\n",
-                   false;
+        if (debugger_attached()) {
+            why = "tavo: the tests run in this process, since a debugger is attached\n";
+            return false;
+        }
+        if (threads_running() > 1) {
+            why = "tavo: the tests run in this process, since it already runs other threads, which a "
+                  "worker process would not have\n";
+            return false;
+        }
         return true;
     }
 

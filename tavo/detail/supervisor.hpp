@@ -18,6 +18,7 @@
 #include "capture.hpp"
 #include "check_core.hpp"
 #include "child.hpp"
+#include "converted.hpp"
 #include "lean_vector.hpp"
 #include "outcome.hpp"
 #include "output.hpp"

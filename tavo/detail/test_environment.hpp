@@ -10,6 +10,7 @@
 
 #include "catalog.hpp"
 #include "command_line.hpp"
+#include "converted.hpp"
 #include "platform.hpp"
 #include "run_options.hpp"
 
@@ -60,8 +61,8 @@ public:
             if (total == nullptr || index == nullptr || !read_count(total, t) || !read_count(index, k) || t == 0 ||
                 k >= t)
                 return "TEST_TOTAL_SHARDS and TEST_SHARD_INDEX must give a shard index below the shard count";
-            o.order.shard_count = static_cast<std::size_t>(t);
-            o.order.shard_index = static_cast<std::size_t>(k);
+            o.order.shard_count = converted<std::size_t>(t);
+            o.order.shard_index = converted<std::size_t>(k);
         }
         char const* xml = env("XML_OUTPUT_FILE");
         if (xml == nullptr)

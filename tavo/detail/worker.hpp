@@ -11,6 +11,7 @@
 #include "../tavo_runner.hpp"
 #include "../tavo_suite.hpp"
 #include "child.hpp"
+#include "converted.hpp"
 #include "failed_checks.hpp"
 #include "lean_vector.hpp"
 #include "outcome.hpp"
@@ -79,7 +80,7 @@ inline bool get_trace(std::string const& in, std::size_t& at, lean_vector<sectio
             return false;
         e.line = static_cast<int>(line);
         e.checks = checks;
-        e.failures = static_cast<std::size_t>(failures);
+        e.failures = converted<std::size_t>(failures);
         e.nanoseconds = static_cast<long long>(ns);
         trace.push_back(std::move(e));
     }
@@ -229,7 +230,8 @@ class worker {
         put_trace(body, section_tree::current().trace);
         body += encoded(o, checks_so_far() - before);
         put_message(pending, worker_tag::outcome, body);
-        out_at = out_end, err_at = err_end;
+        out_at = out_end;
+        err_at = err_end;
         if (out_at > capture_limit || err_at > capture_limit) {
             platform::empty_file(1);
             platform::empty_file(2);
@@ -258,7 +260,8 @@ class worker {
         std::uint32_t a = 0, b = 0;
         get_number(got, at, a);
         get_number(got, at, b);
-        from = a, to = b;
+        from = a;
+        to = b;
         return from < to && to <= run.size();
     }
 

@@ -23,6 +23,8 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+
+#include "../converted.hpp"
 #if defined(__linux__)
 #include <sys/prctl.h>
 #endif
@@ -74,7 +76,7 @@ inline std::string read_range(int fd, std::uint64_t from, std::uint64_t to)
 {
     std::string text;
     if (to > from) {
-        text.resize(static_cast<std::size_t>(to - from));
+        text.resize(converted<std::size_t>(to - from));
         ssize_t const n = ::pread(fd, &text[0], text.size(), static_cast<off_t>(from));
         text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
     }
@@ -135,8 +137,8 @@ inline bool identify(int fd, file_identity& id)
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0)
         return false;
-    id.device = static_cast<std::uint64_t>(st.st_dev);
-    id.inode = static_cast<std::uint64_t>(st.st_ino);
+    id.device = converted<std::uint64_t>(st.st_dev);
+    id.inode = converted<std::uint64_t>(st.st_ino);
     id.size = static_cast<std::uint64_t>(st.st_size);
     id.character_device = S_ISCHR(st.st_mode);
     return true;
@@ -207,7 +209,7 @@ inline int wait_for_any(watched* fds, std::size_t count, int timeout_ms)
     }
     for (std::size_t i = 0; i < count; ++i)
         p[i] = pollfd{fds[i].fd, POLLIN, 0};
-    int const ready = ::poll(p, static_cast<nfds_t>(count), timeout_ms);
+    int const ready = ::poll(p, converted<nfds_t>(count), timeout_ms);
     for (std::size_t i = 0; i < count; ++i) {
         fds[i].readable = ready > 0 && (p[i].revents & POLLIN) != 0;
         fds[i].woke = ready > 0 && p[i].revents != 0;
@@ -220,8 +222,8 @@ inline int wait_for_any(watched* fds, std::size_t count, int timeout_ms)
 // Sleeps a moment.
 inline void pause_for(std::chrono::microseconds how_long)
 {
-    timespec const nap{static_cast<time_t>(how_long.count() / 1000000),
-                       static_cast<long>(how_long.count() % 1000000) * 1000};
+    timespec const nap{converted<time_t>(how_long.count() / 1000000),
+                       converted<long>(how_long.count() % 1000000) * 1000};
     ::nanosleep(&nap, nullptr);
 }
 
@@ -332,6 +334,13 @@ inline signal_action current_action(int sig)
     ::sigaction(sig, nullptr, &a);
     return a;
 }
+// glibc names the handler member through a macro that expands to its own name (the member of a
+// union inside the struct); the member has no other portable spelling, so Clang's warning about
+// that expansion is silenced for the functions that set or read it alone.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdisabled-macro-expansion"
+#endif
 inline bool ignores(signal_action const& a) { return a.sa_handler == SIG_IGN; }
 inline void restore_action(int sig, signal_action const& a) { ::sigaction(sig, &a, nullptr); }
 
@@ -345,6 +354,10 @@ inline void handle_signal(int sig, void (*handler)(int))
     ::sigaction(sig, &on, nullptr);
 }
 
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
 // The stack that crash handlers run on, so that a stack overflow is caught too.
 inline void use_signal_stack(char* stack, std::size_t size)
 {
@@ -354,16 +367,24 @@ inline void use_signal_stack(char* stack, std::size_t size)
     ::sigaltstack(&st, nullptr);
 }
 
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wdisabled-macro-expansion"
+#endif
 // `handler` runs on the signal stack when `sig` comes, once: the signal's default action is back
 // as it starts, so raising the signal again ends the process.
 inline void handle_crash(int sig, void (*handler)(int))
 {
     signal_action crash{};
     crash.sa_handler = handler;
-    crash.sa_flags = SA_ONSTACK | SA_RESETHAND | SA_NODEFER;
+    // SA_RESETHAND is the sign bit, so the flags' unsigned value is given as the int it is.
+    crash.sa_flags = static_cast<int>(SA_ONSTACK | SA_RESETHAND | SA_NODEFER);
     sigemptyset(&crash.sa_mask);
     ::sigaction(sig, &crash, nullptr);
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
 // ---- Threads -----------------------------------------------------------------------------------
 
