@@ -124,7 +124,7 @@ inline option const* options_table(std::size_t& count)
              return std::string();
          }},
         {"--fail-fast", nullptr, "stop after the first test that does not pass",
-         [](o_t& o, v_t) { return o.fail_fast = true, std::string(); }},
+         [](o_t& o, v_t) { return o.policy.max_failures = 1, std::string(); }},
         {"--jobs", "N",
          "run N tests at once, each worker a process of its own; auto: one per core. The reports are written in "
          "run order, each test's output before its record",

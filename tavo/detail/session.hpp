@@ -27,17 +27,18 @@
 #include "owned.hpp"
 #include "reporters.hpp"
 #include "run_options.hpp"
+#include "run_policy.hpp"
 #include "selection.hpp"
 #include "supervisor.hpp"
 #include "test_environment.hpp"
 
 namespace tavo::detail {
 
-// How the session's loop runs each test in this process: after a test that did not pass, on or
-// not; the standard streams' buffers put back after each test; a check that failed between tests
-// noted, since no test's record holds it.
+// How the session's loop runs each test in this process: each test's end counted against the run
+// policy, which says whether the run stops after it; the standard streams' buffers put back after
+// each test; a check that failed between tests noted, since no test's record holds it.
 struct in_process_policy {
-    bool fail_fast = false;
+    failure_count* failures;
     standard_buffers buffers;
     bool* failed_outside;
 
@@ -48,9 +49,10 @@ struct in_process_policy {
             *failed_outside = true;
         bool const passed = r(t);
         buffers.restore();
+        failures->stop_after(!passed);
         return passed;
     }
-    bool stops_at_failure() const { return fail_fast; }
+    bool stops_at_failure() const { return failures->reached(); }
 };
 
 // The same loop under the supervisor, which runs each test in a worker.
@@ -211,7 +213,8 @@ class session {
             // every report; the run ends there.
             crash_guard::install(options.timeout, timeout_text(options.timeout));
             bool failed_outside = false;
-            in_process_policy const policy{options.fail_fast, {}, &failed_outside};
+            failure_count failures(options.policy);
+            in_process_policy const policy{&failures, {}, &failed_outside};
             bool const passed = r.run_suite(run, name, policy);
             crash_guard::stop_timing();
             if (failed_outside || failed_checks::count() != 0)
@@ -221,7 +224,7 @@ class session {
         supervision how;
         how.jobs = options.jobs;
         how.isolate = options.isolate;
-        how.fail_fast = options.fail_fast;
+        how.policy = options.policy;
         how.timeout = options.timeout;
         for (report_file const& f : files)
             how.foreign.push_back(f.buffer->fd());
