@@ -323,7 +323,7 @@ inline std::string usage()
     out += "Reporters:\n";
     for (reporter_kind const& r : reporter_catalog) {
         std::string head = std::string("  ") + r.name;
-        head.resize(column, ' ');
+        head.resize(std::max(head.size() + 1, column), ' ');
         paragraph(head, r.help);
     }
     return out + "Names are listed with \\\\ for a backslash, \\n, \\r and \\t for line ends and tabs, and \\xHH "
