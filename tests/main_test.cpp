@@ -19,6 +19,7 @@
 #include <tavo/detail/command_line.hpp>
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_main.hpp>
+#include <tavo/tavo_skip.hpp>
 #include <tavo/tavo_table.hpp>
 
 #include "run_main.hpp"
@@ -206,6 +207,114 @@ TEST(Main, SelectsReportsAndExits)
             else
                 EXPECT_EQ(o.err, "") << all;
         }
+    }
+}
+
+// Every spelling of when to stop, in this process and under the supervisor: no test starts after
+// the Nth that fails or errs, and the report still ends. Of two spellings, the last given wins.
+TEST(Main, StopsAfterTheAskedNumberOfFailedTests)
+{
+    std::string const error_line = "\nerror: throws an error: boom\n";
+    std::string const after_fails = failure_line + "\n1 passed, 1 failed, 0 errors, 0 skipped, 1 checks\n";
+    std::string const after_errs = failure_line + error_line + "\n1 passed, 1 failed, 1 errors, 0 skipped, 1 checks\n";
+    std::string const everything = failure_line + error_line + "\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n";
+    std::vector<std::string> const to_fails = {"passes", "fails"}, to_errs = {"passes", "fails", "errs"},
+                                   all = {"passes", "fails", "errs", "sums 0", "sums 1", "awkward"};
+    struct stop_case {
+        std::vector<std::string> args;
+        std::string out;
+        std::vector<std::string> ran;
+    };
+    stop_case const cases[] = {
+        {{"--fail-fast"}, after_fails, to_fails},
+        {{"-a"}, after_fails, to_fails},
+        {{"--abort"}, after_fails, to_fails},
+        {{"--max-failures", "1"}, after_fails, to_fails},
+        {{"--max-failures", "2"}, after_errs, to_errs},
+        {{"--max-failures=2"}, after_errs, to_errs},
+        {{"-x", "2"}, after_errs, to_errs},
+        {{"-x=2"}, after_errs, to_errs},
+        {{"--abortx", "2"}, after_errs, to_errs},
+        {{"--max-failures", "3"}, everything, all},
+        {{"--max-failures", "18446744073709551615"}, everything, all},
+        {{"--max-failures", "2", "--fail-fast"}, after_fails, to_fails},
+        {{"-a", "--abortx", "2"}, after_errs, to_errs},
+        {{"--isolate", "--max-failures", "2"}, after_errs, {}},
+        {{"--jobs", "1", "-x", "2"}, after_errs, {}},
+    };
+    for (stop_case const& c : cases) {
+        bool const elsewhere = c.args[0] == "--isolate" || c.args[0] == "--jobs";
+        for (bool const in_process : {false, true}) {
+            if (in_process && elsewhere)
+                continue;
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--reporter", "plain"});
+            if (in_process)
+                args.emplace_back("--in-process");
+            std::string named;
+            for (std::string const& a : args)
+                named += a + ' ';
+            outcome const o = run_main(args);
+            EXPECT_EQ(o.status, 1) << named;
+            EXPECT_EQ(o.out, c.out) << named;
+            EXPECT_EQ(o.err, "") << named;
+            EXPECT_EQ(ran, in_process ? c.ran : std::vector<std::string>{}) << named;
+        }
+    }
+
+    // A skip is no failure: two skipped tests before the two that fail do not stop the run.
+    tavo::suite skipping;
+    skipping.emplace_back([] { TAVO_SKIP("not here"); }, "skips");
+    skipping.emplace_back([] { TAVO_CHECK(1 == 2); }, "fails");
+    skipping.emplace_back([] { TAVO_SKIP("not here either"); }, "skips again");
+    skipping.emplace_back([] { throw std::runtime_error("boom"); }, "errs");
+    skipping.emplace_back([] {}, "passes");
+    for (char const* mode : {"--in-process", "--jobs=1"}) {
+        outcome const o = run_main({mode, "--max-failures", "2", "--reporter", "plain"}, skipping);
+        EXPECT_EQ(o.status, 1) << mode;
+        std::string const count = "\n0 passed, 1 failed, 1 errors, 2 skipped, 1 checks\n";
+        ASSERT_GE(o.out.size(), count.size()) << mode;
+        EXPECT_EQ(o.out.substr(o.out.size() - count.size()), count) << mode << o.out;
+    }
+
+    // On two workers the test running beside the one that stops the run still ends and is
+    // reported, and no other starts: of eight that fail, three or four are reported.
+    outcome const o =
+        run_main({"--run", "fails", "--repeat", "8", "--jobs", "2", "--max-failures", "3", "--reporter", "plain"});
+    EXPECT_EQ(o.status, 1);
+    std::string const counted = o.out.substr(o.out.rfind("\n\n") + 2);
+    EXPECT_TRUE(counted == "0 passed, 3 failed, 0 errors, 0 skipped, 3 checks\n" ||
+                counted == "0 passed, 4 failed, 0 errors, 0 skipped, 4 checks\n")
+        << o.out;
+}
+
+// A count of failed tests is a whole number above 0, told by the spelling that gave it.
+TEST(Main, MaxFailuresRefusesWhatIsNoCount)
+{
+    struct refused_case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    refused_case const cases[] = {
+        {{"--max-failures", "0"}, "--max-failures needs a whole number above 0, not '0'"},
+        {{"--max-failures", "-1"}, "--max-failures needs a whole number above 0, not '-1'"},
+        {{"--max-failures", "two"}, "--max-failures needs a whole number above 0, not 'two'"},
+        {{"--max-failures="}, "--max-failures needs a whole number above 0, not ''"},
+        {{"--max-failures", "99999999999999999999999"},
+         "--max-failures needs a whole number above 0, not '99999999999999999999999'"},
+        {{"-x", "0"}, "--abortx needs a whole number above 0, not '0'"},
+        {{"--abortx", "1.5"}, "--abortx needs a whole number above 0, not '1.5'"},
+        {{"--max-failures"}, "option --max-failures needs a value"},
+        {{"-x"}, "option -x needs a value"},
+        {{"--abort=yes"}, "option --abort takes no value"},
+        {{"-a=1"}, "option -a takes no value"},
+    };
+    for (refused_case const& c : cases) {
+        outcome const o = run_main(c.args);
+        EXPECT_EQ(o.status, 2) << c.args[0];
+        EXPECT_EQ(o.out, "") << c.args[0];
+        EXPECT_TRUE(ran.empty()) << c.args[0];
+        EXPECT_EQ(o.err, "tavo: " + c.err + " (see --help)\n") << c.args[0];
     }
 }
 

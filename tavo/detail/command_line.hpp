@@ -66,6 +66,16 @@ inline std::string one_of(char const* option, std::string const& v, std::initial
     return std::string(option) + " takes " + list + ", not '" + v + "'";
 }
 
+// --max-failures and its Catch2 spelling: a count of failed tests, told by the spelling given.
+inline std::string take_max_failures(char const* option, run_options& o, std::string const& v)
+{
+    std::uint64_t n = 0;
+    if (!read_count(v, n) || n == 0 || static_cast<std::size_t>(n) != n)
+        return std::string(option) + " needs a whole number above 0, not '" + v + "'";
+    o.policy.max_failures = static_cast<std::size_t>(n);
+    return {};
+}
+
 // Every option, in the order --help shows them.
 inline option const* options_table(std::size_t& count)
 {
@@ -125,6 +135,8 @@ inline option const* options_table(std::size_t& count)
          }},
         {"--fail-fast", nullptr, "stop after the first test that does not pass",
          [](o_t& o, v_t) { return o.policy.max_failures = 1, std::string(); }},
+        {"--max-failures", "N", "stop after the Nth test that does not pass (a skip does not count)",
+         [](o_t& o, v_t v) { return take_max_failures("--max-failures", o, v); }},
         {"--jobs", "N",
          "run N tests at once, each worker a process of its own; auto: one per core. The reports are written in "
          "run order, each test's output before its record",
@@ -197,6 +209,10 @@ inline option const* options_table(std::size_t& count)
          "run only the section of this name at the top of each test; given again, only the section of the next "
          "name inside it, and so on; the sections within the last all run",
          [](o_t& o, v_t v) { return o.sections.push_back(v), std::string(); }, "-c"},
+        {"--abort", nullptr, "stop after the first test that does not pass, as --fail-fast",
+         [](o_t& o, v_t) { return o.policy.max_failures = 1, std::string(); }, "-a"},
+        {"--abortx", "N", "stop after the Nth test that does not pass, as --max-failures",
+         [](o_t& o, v_t v) { return take_max_failures("--abortx", o, v); }, "-x"},
         {"--success", nullptr, "show passing tests too, as --verbose",
          [](o_t& o, v_t) { return o.verbose = true, std::string(); }, "-s"},
         {"--verbosity", "LEVEL", "quiet, normal or high; high lists each test's file:line",
