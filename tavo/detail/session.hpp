@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -132,7 +133,7 @@ class session {
     // captured; a reporter on the console, if there is one, still shows that output there. The
     // files are emptied only once every one of them is open and no two are the same, so a run that
     // refuses its command line leaves every file as it was.
-    std::string make_reporters(bool at_descriptors)
+    std::string open_reporters(bool at_descriptors)
     {
         if (options.reporters.empty())
             options.reporters.push_back({&reporter_catalog[0], ""});
@@ -238,12 +239,9 @@ class session {
 
     int interrupted = 0; // the signal that ended a supervised run early
 
-public:
-    session(run_options& o, suite const& s, char const* suite_name) : options(o), all(s), name(suite_name) {}
-
-    // The exit status: 0 when every selected test passed, 1 when one did not, 2 when the options
-    // or the environment are wrong or select nothing.
-    int run()
+    // Empty when the options, the environment and the suite's names and tags make sense together,
+    // else what is wrong.
+    std::string check_options()
     {
         std::string problem = view.read(all);
         bool const elsewhere = options.isolate || options.jobs > 1;
@@ -258,9 +256,13 @@ public:
             problem = test_environment::apply(options);
         if (problem.empty() && options.chosen.unknown_name(view) != nullptr)
             problem = "no test is named '" + listed(*options.chosen.unknown_name(view)) + "'";
-        if (!problem.empty())
-            return usage_error(problem);
+        return problem;
+    }
 
+    // The selected tests in run order, in `order`; or the exit status when the run ends before any
+    // test runs: a listing, a selection of nothing, or a selection too large to run.
+    std::optional<int> choose(lean_vector<std::size_t>& order)
+    {
         if (options.filenames_as_tags)
             for (test_facts& t : view.facts)
                 if (t.file != nullptr)
@@ -285,23 +287,36 @@ public:
         }
         if (options.order.shuffle && !options.seeded)
             options.order.seed = fresh_seed();
-        lean_vector<std::size_t> const order = options.order.apply(chosen);
+        order = options.order.apply(chosen);
         if (options.order.shuffle)
             std::cerr << "tavo: shuffled with --seed " << options.order.seed << '\n';
         if (options.list) {
             list(order);
             return 0;
         }
+        return std::nullopt;
+    }
 
+    // The reporters and their files, and where the tests run, in `supervise`; empty when all could
+    // be had, else what is wrong. Why the tests run here when not asked to is told on standard
+    // error once the reports are open.
+    std::string make_reporters(bool& supervise)
+    {
         for (reporter_choice const& r : options.reporters)
             if (r.kind->make == nullptr)
-                return usage_error(std::string("the ") + r.kind->name + " reporter only lists, with --list-tests");
+                return std::string("the ") + r.kind->name + " reporter only lists, with --list-tests";
         std::string why;
-        bool const supervise = supervised(why);
-        problem = make_reporters(!supervise);
-        if (!problem.empty())
-            return usage_error(problem);
-        std::cerr << why;
+        supervise = supervised(why);
+        std::string problem = open_reporters(!supervise);
+        if (problem.empty())
+            std::cerr << why;
+        return problem;
+    }
+
+    // Runs the tests of `order` and closes the reports; the exit status, unless a signal
+    // interrupted the run, which then ends the program as the signal would have.
+    int run_chosen(lean_vector<std::size_t> const& order, bool supervise)
+    {
         suite run;
         run.reserve(order.size());
         for (std::size_t i : order)
@@ -329,6 +344,26 @@ public:
             std::raise(interrupted);
         }
         return passed && trouble.empty() ? 0 : 1;
+    }
+
+public:
+    session(run_options& o, suite const& s, char const* suite_name) : options(o), all(s), name(suite_name) {}
+
+    // The exit status: 0 when every selected test passed, 1 when one did not, 2 when the options
+    // or the environment are wrong or select nothing.
+    int run()
+    {
+        std::string problem = check_options();
+        if (!problem.empty())
+            return usage_error(problem);
+        lean_vector<std::size_t> order;
+        if (std::optional<int> const ended = choose(order))
+            return *ended;
+        bool supervise = false;
+        problem = make_reporters(supervise);
+        if (!problem.empty())
+            return usage_error(problem);
+        return run_chosen(order, supervise);
     }
 };
 
