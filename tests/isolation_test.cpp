@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tavo/detail/catalog.hpp>
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_death.hpp>
 #include <tavo/tavo_isolation.hpp>
@@ -429,13 +430,14 @@ std::string without_times(std::string text)
     return text;
 }
 
-// Every reporter reads a run in children as it reads the same run in process.
+// Every reporter of the catalog reads a run in children as it reads the same run in process.
 TEST(Isolation, EveryReporterWorksUnchanged)
 {
-    for (std::vector<std::string> reporter : {std::vector<std::string>{},
-                                              {"--reporter", "plain", "--verbose"},
-                                              {"--reporter", "tap"},
-                                              {"--reporter", "junit"}}) {
+    std::vector<std::vector<std::string>> reporters = {{}, {"--reporter", "plain", "--verbose"}};
+    for (tavo::detail::reporter_kind const& kind : tavo::detail::reporter_catalog)
+        if (kind.make != nullptr) // a kind that only lists runs nothing
+            reporters.push_back({"--reporter", kind.name});
+    for (std::vector<std::string> reporter : reporters) {
         outcome const in_process = run_main(reporter, suite_of(true));
         reporter.emplace_back("--isolate");
         outcome const in_children = run_main(reporter, suite_of(true));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -14,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <tavo/detail/catalog.hpp>
+#include <tavo/detail/command_line.hpp>
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_main.hpp>
+#include <tavo/tavo_skip.hpp>
 #include <tavo/tavo_table.hpp>
 
 #include "run_main.hpp"
@@ -206,6 +210,114 @@ TEST(Main, SelectsReportsAndExits)
     }
 }
 
+// Every spelling of when to stop, in this process and under the supervisor: no test starts after
+// the Nth that fails or errs, and the report still ends. Of two spellings, the last given wins.
+TEST(Main, StopsAfterTheAskedNumberOfFailedTests)
+{
+    std::string const error_line = "\nerror: throws an error: boom\n";
+    std::string const after_fails = failure_line + "\n1 passed, 1 failed, 0 errors, 0 skipped, 1 checks\n";
+    std::string const after_errs = failure_line + error_line + "\n1 passed, 1 failed, 1 errors, 0 skipped, 1 checks\n";
+    std::string const everything = failure_line + error_line + "\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n";
+    std::vector<std::string> const to_fails = {"passes", "fails"}, to_errs = {"passes", "fails", "errs"},
+                                   all = {"passes", "fails", "errs", "sums 0", "sums 1", "awkward"};
+    struct stop_case {
+        std::vector<std::string> args;
+        std::string out;
+        std::vector<std::string> ran;
+    };
+    stop_case const cases[] = {
+        {{"--fail-fast"}, after_fails, to_fails},
+        {{"-a"}, after_fails, to_fails},
+        {{"--abort"}, after_fails, to_fails},
+        {{"--max-failures", "1"}, after_fails, to_fails},
+        {{"--max-failures", "2"}, after_errs, to_errs},
+        {{"--max-failures=2"}, after_errs, to_errs},
+        {{"-x", "2"}, after_errs, to_errs},
+        {{"-x=2"}, after_errs, to_errs},
+        {{"--abortx", "2"}, after_errs, to_errs},
+        {{"--max-failures", "3"}, everything, all},
+        {{"--max-failures", "18446744073709551615"}, everything, all},
+        {{"--max-failures", "2", "--fail-fast"}, after_fails, to_fails},
+        {{"-a", "--abortx", "2"}, after_errs, to_errs},
+        {{"--isolate", "--max-failures", "2"}, after_errs, {}},
+        {{"--jobs", "1", "-x", "2"}, after_errs, {}},
+    };
+    for (stop_case const& c : cases) {
+        bool const elsewhere = c.args[0] == "--isolate" || c.args[0] == "--jobs";
+        for (bool const in_process : {false, true}) {
+            if (in_process && elsewhere)
+                continue;
+            std::vector<std::string> args = c.args;
+            args.insert(args.end(), {"--reporter", "plain"});
+            if (in_process)
+                args.emplace_back("--in-process");
+            std::string named;
+            for (std::string const& a : args)
+                named += a + ' ';
+            outcome const o = run_main(args);
+            EXPECT_EQ(o.status, 1) << named;
+            EXPECT_EQ(o.out, c.out) << named;
+            EXPECT_EQ(o.err, "") << named;
+            EXPECT_EQ(ran, in_process ? c.ran : std::vector<std::string>{}) << named;
+        }
+    }
+
+    // A skip is no failure: two skipped tests before the two that fail do not stop the run.
+    tavo::suite skipping;
+    skipping.emplace_back([] { TAVO_SKIP("not here"); }, "skips");
+    skipping.emplace_back([] { TAVO_CHECK(1 == 2); }, "fails");
+    skipping.emplace_back([] { TAVO_SKIP("not here either"); }, "skips again");
+    skipping.emplace_back([] { throw std::runtime_error("boom"); }, "errs");
+    skipping.emplace_back([] {}, "passes");
+    for (char const* mode : {"--in-process", "--jobs=1"}) {
+        outcome const o = run_main({mode, "--max-failures", "2", "--reporter", "plain"}, skipping);
+        EXPECT_EQ(o.status, 1) << mode;
+        std::string const count = "\n0 passed, 1 failed, 1 errors, 2 skipped, 1 checks\n";
+        ASSERT_GE(o.out.size(), count.size()) << mode;
+        EXPECT_EQ(o.out.substr(o.out.size() - count.size()), count) << mode << o.out;
+    }
+
+    // On two workers the test running beside the one that stops the run still ends and is
+    // reported, and no other starts: of eight that fail, three or four are reported.
+    outcome const o =
+        run_main({"--run", "fails", "--repeat", "8", "--jobs", "2", "--max-failures", "3", "--reporter", "plain"});
+    EXPECT_EQ(o.status, 1);
+    std::string const counted = o.out.substr(o.out.rfind("\n\n") + 2);
+    EXPECT_TRUE(counted == "0 passed, 3 failed, 0 errors, 0 skipped, 3 checks\n" ||
+                counted == "0 passed, 4 failed, 0 errors, 0 skipped, 4 checks\n")
+        << o.out;
+}
+
+// A count of failed tests is a whole number above 0, told by the spelling that gave it.
+TEST(Main, MaxFailuresRefusesWhatIsNoCount)
+{
+    struct refused_case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    refused_case const cases[] = {
+        {{"--max-failures", "0"}, "--max-failures needs a whole number above 0, not '0'"},
+        {{"--max-failures", "-1"}, "--max-failures needs a whole number above 0, not '-1'"},
+        {{"--max-failures", "two"}, "--max-failures needs a whole number above 0, not 'two'"},
+        {{"--max-failures="}, "--max-failures needs a whole number above 0, not ''"},
+        {{"--max-failures", "99999999999999999999999"},
+         "--max-failures needs a whole number above 0, not '99999999999999999999999'"},
+        {{"-x", "0"}, "--abortx needs a whole number above 0, not '0'"},
+        {{"--abortx", "1.5"}, "--abortx needs a whole number above 0, not '1.5'"},
+        {{"--max-failures"}, "option --max-failures needs a value"},
+        {{"-x"}, "option -x needs a value"},
+        {{"--abort=yes"}, "option --abort takes no value"},
+        {{"-a=1"}, "option -a takes no value"},
+    };
+    for (refused_case const& c : cases) {
+        outcome const o = run_main(c.args);
+        EXPECT_EQ(o.status, 2) << c.args[0];
+        EXPECT_EQ(o.out, "") << c.args[0];
+        EXPECT_TRUE(ran.empty()) << c.args[0];
+        EXPECT_EQ(o.err, "tavo: " + c.err + " (see --help)\n") << c.args[0];
+    }
+}
+
 // Each name, its tags and where it is defined, tab-separated, for tools that lead to the test.
 TEST(Main, VerboseListingGivesTagsAndSites)
 {
@@ -286,6 +398,60 @@ TEST(Main, UsageErrorsRunNothing)
     }
 }
 
+std::vector<std::string> lines(std::string const& text)
+{
+    std::vector<std::string> r;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        r.push_back(line);
+    return r;
+}
+
+// "ide (the default), plain, tap or junit": the catalog's names as a sentence, read off the catalog.
+std::string catalog_sentence()
+{
+    std::string out;
+    std::size_t const n = std::size(tavo::detail::reporter_catalog);
+    for (std::size_t i = 0; i < n; ++i)
+        out += (i == 0       ? ""
+                : i + 1 == n ? " or "
+                             : ", ") +
+               std::string(tavo::detail::reporter_catalog[i].name) + (i == 0 ? " (the default)" : "");
+    return out;
+}
+
+// Where --help's paragraphs begin: the column of the text beside the first option.
+std::size_t help_column(std::string const& help)
+{
+    std::size_t const line = help.find("\n  -") + 1;
+    std::size_t const blank = help.find("  ", help.find(' ', line + 2));
+    return help.find_first_not_of(' ', blank) - line;
+}
+
+// The paragraph of --help that starts with `head`: its lines joined again, or "" when no line
+// starts so. A paragraph goes on over the lines indented to the help's column.
+std::string help_paragraph(std::string const& help, std::string const& head, std::size_t column)
+{
+    std::size_t at = help.find("\n" + head + ' ');
+    if (at == std::string::npos)
+        return {};
+    at += 1;
+    std::size_t const text_at = std::max(head.size() + 1, column);
+    if (help.find_first_not_of(' ', at + head.size()) != at + text_at)
+        return "(not at column " + std::to_string(text_at) + ")";
+    std::size_t end = help.find('\n', at);
+    std::string text = help.substr(at + text_at, end - at - text_at);
+    std::string const indent = "\n" + std::string(column, ' ');
+    while (help.compare(end, indent.size(), indent) == 0 && help[end + indent.size()] != ' ') {
+        std::size_t const next = help.find('\n', end + 1);
+        text += ' ' + help.substr(end + indent.size(), next - end - indent.size());
+        end = next;
+    }
+    return text;
+}
+
+// Every row of the option table stands in --help, once and in the table's order, with its spellings,
+// its value and its whole paragraph, the reporters named from the catalog.
 TEST(Main, HelpNamesEveryOption)
 {
     outcome const o = run_main({"--help"});
@@ -296,12 +462,30 @@ TEST(Main, HelpNamesEveryOption)
         EXPECT_TRUE(o.out.find("\n  " + std::string(option) + ' ') != std::string::npos ||
                     o.out.find(", " + std::string(option) + ' ') != std::string::npos)
             << option;
+    std::size_t const column = help_column(o.out);
     std::size_t count = 0;
     tavo::detail::option const* const table = tavo::detail::options_table(count);
-    EXPECT_EQ(count, 28U);
-    for (std::size_t k = 0; k < count; ++k)
-        EXPECT_NE(o.out.find(table[k].name), std::string::npos) << table[k].name;
-    EXPECT_NE(o.out.find("report as ide (the default), plain, tap, junit, xml or json, to"), std::string::npos);
+    std::size_t last = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        tavo::detail::option const& row = table[k];
+        std::string head = "  " + (row.alias != nullptr ? std::string(row.alias) + ", " : "") + row.name;
+        if (row.value != nullptr)
+            head += ' ' + std::string(row.value);
+        std::string help = row.help;
+        std::string::size_type const names = help.find("{reporters}");
+        if (names != std::string::npos)
+            help.replace(names, std::strlen("{reporters}"), catalog_sentence());
+        EXPECT_EQ(help_paragraph(o.out, head, column), help) << row.name;
+        std::size_t const at = o.out.find("\n" + head + ' ');
+        EXPECT_GT(at, last) << row.name;
+        last = at;
+    }
+    // No option is told that the table does not hold, nor one twice.
+    std::string const options = o.out.substr(0, o.out.find("\nReporters:\n"));
+    std::size_t told = 0;
+    for (std::size_t at = 0; (at = options.find("\n  -", at)) != std::string::npos; ++at)
+        ++told;
+    EXPECT_EQ(told, count);
 }
 
 // Each kind of the catalog is one entry: the command line takes it, --help explains it, and a
@@ -309,10 +493,9 @@ TEST(Main, HelpNamesEveryOption)
 TEST(Main, EveryReporterOfTheCatalogRuns)
 {
     std::string const help = run_main({"--help"}).out;
+    std::size_t const column = help_column(help);
     for (tavo::detail::reporter_kind const& kind : tavo::detail::reporter_catalog) {
-        std::string const line =
-            "\n  " + std::string(kind.name) + std::string(23 - std::strlen(kind.name), ' ') + kind.help + '\n';
-        EXPECT_NE(help.find(line), std::string::npos) << kind.name;
+        EXPECT_EQ(help_paragraph(help, "  " + std::string(kind.name), column), kind.help) << kind.name;
         if (kind.make == nullptr) { // a listing alone
             EXPECT_EQ(run_main({"--run", "passes", "--reporter", kind.name}).status, 2) << kind.name;
             EXPECT_EQ(run_main({"passes", "--list-tests", "--reporter", kind.name}).out.rfind("{\n", 0), 0u);
@@ -324,8 +507,32 @@ TEST(Main, EveryReporterOfTheCatalogRuns)
         EXPECT_EQ(ran, std::vector<std::string>{"passes"}) << kind.name;
     }
     outcome const unknown = run_main({"--reporter", "yaml"});
-    EXPECT_EQ(unknown.err,
-              "tavo: unknown reporter 'yaml' (ide (the default), plain, tap, junit, xml or json) (see --help)\n");
+    EXPECT_EQ(unknown.err, "tavo: unknown reporter 'yaml' (" + catalog_sentence() + ") (see --help)\n");
+}
+
+// As Catch2 lists its reporters: every kind of the catalog, one a line, with its help in one
+// column past the longest name, and as the status how many there are.
+TEST(Main, ListsEveryReporterOfTheCatalog)
+{
+    outcome const o = run_main({"--list-reporters"});
+    std::vector<std::string> const listed = lines(o.out);
+    std::size_t const n = std::size(tavo::detail::reporter_catalog);
+    ASSERT_EQ(listed.size(), n + 2) << o.out;
+    EXPECT_EQ(listed.front(), "Available reporters:");
+    EXPECT_EQ(listed.back(), "");
+    std::size_t longest = 0;
+    for (tavo::detail::reporter_kind const& kind : tavo::detail::reporter_catalog)
+        longest = std::max(longest, std::strlen(kind.name));
+    for (std::size_t i = 0; i < n; ++i) {
+        tavo::detail::reporter_kind const& kind = tavo::detail::reporter_catalog[i];
+        std::string const& line = listed[i + 1];
+        std::string const head = "  " + std::string(kind.name) + ':';
+        EXPECT_EQ(line.substr(0, head.size()), head) << line;
+        EXPECT_EQ(line.find_first_not_of(' ', head.size()), longest + 5) << line;
+        EXPECT_EQ(line.substr(std::min(line.size(), longest + 5)), kind.help) << line;
+    }
+    EXPECT_EQ(o.status, static_cast<int>(n));
+    EXPECT_EQ(o.err, "");
 }
 
 // What the run loop is given: --timeout is kept whether or not --isolate is there.
@@ -418,15 +625,6 @@ TEST(Main, NamesMustBeUniqueAndTagsWellFormed)
     outcome const bad = run_main({"--list"}, registered_but("twice named"));
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err, "tavo: test 'badly tagged' has tags 'slow'; write them as [tag][tag] (see --help)\n");
-}
-
-std::vector<std::string> lines(std::string const& text)
-{
-    std::vector<std::string> r;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        r.push_back(line);
-    return r;
 }
 
 TEST(Main, ShuffleReplaysFromItsSeed)
@@ -558,8 +756,6 @@ TEST(Main, SpeaksCatch2sCommandLine)
     outcome const tags = run_main({"--list-tags"});
     EXPECT_EQ(tags.out, "All available tags:\n   1  [io]\n   2  [math]\n   2  [slow]\n3 tags\n\n");
     EXPECT_EQ(tags.status, 3);
-    EXPECT_EQ(run_main({"--list-reporters"}).out.rfind("Available reporters:\n  ide:    the IDE's line protocol", 0),
-              0u);
 
     // Running: a test spec selects, -r and -o pick the report and its file, -d yes times it.
     std::string const file = temp_path("catch_out.tap");

@@ -66,6 +66,16 @@ inline std::string one_of(char const* option, std::string const& v, std::initial
     return std::string(option) + " takes " + list + ", not '" + v + "'";
 }
 
+// --max-failures and its Catch2 spelling: a count of failed tests, told by the spelling given.
+inline std::string take_max_failures(char const* option, run_options& o, std::string const& v)
+{
+    std::uint64_t n = 0;
+    if (!read_count(v, n) || n == 0 || converted<std::size_t>(n) != n)
+        return std::string(option) + " needs a whole number above 0, not '" + v + "'";
+    o.policy.max_failures = converted<std::size_t>(n);
+    return {};
+}
+
 // Every option, in the order --help shows them.
 inline option const* options_table(std::size_t& count)
 {
@@ -131,9 +141,11 @@ inline option const* options_table(std::size_t& count)
          }},
         {"--fail-fast", nullptr, "stop after the first test that does not pass",
          [](o_t& o, v_t) {
-             o.fail_fast = true;
+             o.policy.max_failures = 1;
              return std::string();
          }},
+        {"--max-failures", "N", "stop after the Nth test that does not pass (a skip does not count)",
+         [](o_t& o, v_t v) { return take_max_failures("--max-failures", o, v); }},
         {"--jobs", "N",
          "run N tests at once, each worker a process of its own; auto: one per core. The reports are written in "
          "run order, each test's output before its record",
@@ -254,6 +266,14 @@ inline option const* options_table(std::size_t& count)
              return std::string();
          },
          "-c"},
+        {"--abort", nullptr, "stop after the first test that does not pass, as --fail-fast",
+         [](o_t& o, v_t) {
+             o.policy.max_failures = 1;
+             return std::string();
+         },
+         "-a"},
+        {"--abortx", "N", "stop after the Nth test that does not pass, as --max-failures",
+         [](o_t& o, v_t v) { return take_max_failures("--abortx", o, v); }, "-x"},
         {"--success", nullptr, "show passing tests too, as --verbose",
          [](o_t& o, v_t) {
              o.verbose = true;
@@ -388,7 +408,7 @@ inline std::string usage()
     out += "Reporters:\n";
     for (reporter_kind const& r : reporter_catalog) {
         std::string head = std::string("  ") + r.name;
-        head.resize(column, ' ');
+        head.resize(std::max(head.size() + 1, column), ' ');
         paragraph(head, r.help);
     }
     return out + "Names are listed with \\\\ for a backslash, \\n, \\r and \\t for line ends and tabs, and \\xHH "

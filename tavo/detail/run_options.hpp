@@ -7,6 +7,7 @@
 #include <string>
 
 #include "lean_vector.hpp"
+#include "run_policy.hpp"
 #include "selection.hpp"
 
 namespace tavo::detail {
@@ -22,7 +23,8 @@ struct reporter_choice {
 enum class catch_listing { none, tests, names, tags, reporters };
 
 struct run_options {
-    bool help = false, list = false, fail_fast = false, verbose = false, durations = false, isolate = false;
+    bool help = false, list = false, verbose = false, durations = false, isolate = false;
+    run_policy policy;             // when the run stops before its last test
     bool stop_in_debugger = false; // --break
     bool in_process = false;       // --in-process: the tests run in this process, not in workers
     std::size_t jobs = 1;          // workers running tests at once

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -25,17 +26,18 @@
 #include "platform.hpp"
 #include "reporters.hpp"
 #include "run_options.hpp"
+#include "run_policy.hpp"
 #include "selection.hpp"
 #include "supervisor.hpp"
 #include "test_environment.hpp"
 
 namespace tavo::detail {
 
-// How the session's loop runs each test in this process: after a test that did not pass, on or
-// not; the standard streams' buffers put back after each test; a check that failed between tests
-// noted, since no test's record holds it.
+// How the session's loop runs each test in this process: each test's end counted against the run
+// policy, which says whether the run stops after it; the standard streams' buffers put back after
+// each test; a check that failed between tests noted, since no test's record holds it.
 struct in_process_policy {
-    bool fail_fast = false;
+    failure_count* failures;
     standard_buffers buffers;
     bool* failed_outside;
 
@@ -46,9 +48,10 @@ struct in_process_policy {
             *failed_outside = true;
         bool const passed = r(t);
         buffers.restore();
+        failures->stop_after(!passed);
         return passed;
     }
-    bool stops_at_failure() const { return fail_fast; }
+    bool stops_at_failure() const { return failures->reached(); }
 };
 
 // The same loop under the supervisor, which runs each test in a worker.
@@ -128,7 +131,7 @@ class session {
     // captured; a reporter on the console, if there is one, still shows that output there. The
     // files are emptied only once every one of them is open and no two are the same, so a run that
     // refuses its command line leaves every file as it was.
-    std::string make_reporters(bool at_descriptors)
+    std::string open_reporters(bool at_descriptors)
     {
         if (options.reporters.empty())
             options.reporters.push_back({&reporter_catalog[0], ""});
@@ -212,7 +215,8 @@ class session {
             // every report; the run ends there.
             crash_guard::install(options.timeout, timeout_text(options.timeout));
             bool failed_outside = false;
-            in_process_policy const policy{options.fail_fast, {}, &failed_outside};
+            failure_count failures(options.policy);
+            in_process_policy const policy{&failures, {}, &failed_outside};
             bool const passed = r.run_suite(run, name, policy);
             crash_guard::stop_timing();
             if (failed_outside || failed_checks::count() != 0)
@@ -222,7 +226,7 @@ class session {
         supervision how;
         how.jobs = options.jobs;
         how.isolate = options.isolate;
-        how.fail_fast = options.fail_fast;
+        how.policy = options.policy;
         how.timeout = options.timeout;
         for (report_file const& f : files)
             how.foreign.push_back(f.buffer->fd());
@@ -236,12 +240,9 @@ class session {
 
     int interrupted = 0; // the signal that ended a supervised run early
 
-public:
-    session(run_options& o, suite const& s, char const* suite_name) : options(o), all(s), name(suite_name) {}
-
-    // The exit status: 0 when every selected test passed, 1 when one did not, 2 when the options
-    // or the environment are wrong or select nothing.
-    int run()
+    // Empty when the options, the environment and the suite's names and tags make sense together,
+    // else what is wrong.
+    std::string check_options()
     {
         std::string problem = view.read(all);
         bool const elsewhere = options.isolate || options.jobs > 1;
@@ -256,9 +257,13 @@ public:
             problem = test_environment::apply(options);
         if (problem.empty() && options.chosen.unknown_name(view) != nullptr)
             problem = "no test is named '" + listed(*options.chosen.unknown_name(view)) + "'";
-        if (!problem.empty())
-            return usage_error(problem);
+        return problem;
+    }
 
+    // The selected tests in run order, in `order`; or the exit status when the run ends before any
+    // test runs: a listing, a selection of nothing, or a selection too large to run.
+    std::optional<int> choose(lean_vector<std::size_t>& order)
+    {
         if (options.filenames_as_tags)
             for (test_facts& t : view.facts)
                 if (t.file != nullptr)
@@ -283,23 +288,36 @@ public:
         }
         if (options.order.shuffle && !options.seeded)
             options.order.seed = fresh_seed();
-        lean_vector<std::size_t> const order = options.order.apply(chosen);
+        order = options.order.apply(chosen);
         if (options.order.shuffle)
             std::cerr << "tavo: shuffled with --seed " << options.order.seed << '\n';
         if (options.list) {
             list(order);
             return 0;
         }
+        return std::nullopt;
+    }
 
+    // The reporters and their files, and where the tests run, in `supervise`; empty when all could
+    // be had, else what is wrong. Why the tests run here when not asked to is told on standard
+    // error once the reports are open.
+    std::string make_reporters(bool& supervise)
+    {
         for (reporter_choice const& r : options.reporters)
             if (r.kind->make == nullptr)
-                return usage_error(std::string("the ") + r.kind->name + " reporter only lists, with --list-tests");
+                return std::string("the ") + r.kind->name + " reporter only lists, with --list-tests";
         std::string why;
-        bool const supervise = supervised(why);
-        problem = make_reporters(!supervise);
-        if (!problem.empty())
-            return usage_error(problem);
-        std::cerr << why;
+        supervise = supervised(why);
+        std::string problem = open_reporters(!supervise);
+        if (problem.empty())
+            std::cerr << why;
+        return problem;
+    }
+
+    // Runs the tests of `order` and closes the reports; the exit status, unless a signal
+    // interrupted the run, which then ends the program as the signal would have.
+    int run_chosen(lean_vector<std::size_t> const& order, bool supervise)
+    {
         suite run;
         run.reserve(order.size());
         for (std::size_t i : order)
@@ -327,6 +345,26 @@ public:
             platform::raise_signal(interrupted);
         }
         return passed && trouble.empty() ? 0 : 1;
+    }
+
+public:
+    session(run_options& o, suite const& s, char const* suite_name) : options(o), all(s), name(suite_name) {}
+
+    // The exit status: 0 when every selected test passed, 1 when one did not, 2 when the options
+    // or the environment are wrong or select nothing.
+    int run()
+    {
+        std::string problem = check_options();
+        if (!problem.empty())
+            return usage_error(problem);
+        lean_vector<std::size_t> order;
+        if (std::optional<int> const ended = choose(order))
+            return *ended;
+        bool supervise = false;
+        problem = make_reporters(supervise);
+        if (!problem.empty())
+            return usage_error(problem);
+        return run_chosen(order, supervise);
     }
 };
 

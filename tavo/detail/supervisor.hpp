@@ -23,6 +23,7 @@
 #include "outcome.hpp"
 #include "output.hpp"
 #include "platform.hpp"
+#include "run_policy.hpp"
 #include "signals.hpp"
 #include "text.hpp"
 #include "worker.hpp"
@@ -30,9 +31,9 @@
 namespace tavo::detail {
 
 struct supervision {
-    std::size_t jobs = 1; // workers at once
-    bool isolate = false; // a new worker for every test
-    bool fail_fast = false;
+    std::size_t jobs = 1;     // workers at once
+    bool isolate = false;     // a new worker for every test
+    run_policy policy;        // when no more tests are handed out
     double timeout = 0;       // seconds a test may run; 0: no limit
     lean_vector<int> foreign; // descriptors of the run that no worker may keep: the report files
 };
@@ -79,6 +80,7 @@ class supervisor {
 
     suite const& run;
     supervision how;
+    failure_count failures;
     lean_vector<slot> slots;
     // Ended, not yet reported: as many as there are workers, or a few more, so a plain list.
     lean_vector<std::pair<std::size_t, result>> done;
@@ -108,7 +110,7 @@ class supervisor {
         platform::kill_process(s.pid);
     }
 
-    bool per_test() const { return how.jobs > 1 || how.isolate || how.fail_fast; }
+    bool per_test() const { return how.jobs > 1 || how.isolate || how.policy.may_stop(); }
 
     static void close_fd(int& fd)
     {
@@ -299,11 +301,16 @@ class supervisor {
         ended(index, std::move(x));
     }
 
+    static bool failed(result const& x) { return x.o.kind == outcome_kind::failure || x.o.kind == outcome_kind::error; }
+
+    // A test's end, in the order the workers end them: counted against the run policy, which may
+    // stop the handing out. A test told twice counts once.
     void ended(std::size_t index, result x)
     {
-        if (how.fail_fast && x.o.kind != outcome_kind::success && x.o.kind != outcome_kind::skipped)
-            stop_handing = true;
         auto const already = ended_at(done, index);
+        bool const counts = failed(x) && (already == done.end() || !failed(already->second));
+        if (failures.stop_after(counts))
+            stop_handing = true;
         if (already != done.end())
             already->second = std::move(x);
         else
@@ -453,7 +460,7 @@ class supervisor {
     }
 
 public:
-    supervisor(suite const& tests, supervision h) : run(tests), how(std::move(h))
+    supervisor(suite const& tests, supervision h) : run(tests), how(std::move(h)), failures(how.policy)
     {
         slots.resize(std::max<std::size_t>(1, std::min(how.jobs, run.size())));
         open_pipe(wake);

@@ -1,0 +1,143 @@
+// The suite view: what a run knows of each test of its suite beyond its callable, read once from
+// the registry, with the tags of each as a list; selection, listing and discovery read it.
+#ifndef TAVO_DETAIL_SELECTION_SUITE_VIEW_HPP
+#define TAVO_DETAIL_SELECTION_SUITE_VIEW_HPP
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include "../../tavo_registry.hpp"
+#include "../../tavo_suite.hpp"
+#include "../lean_vector.hpp"
+#include "../stable_sort.hpp"
+#include "../text.hpp"
+
+namespace tavo::detail {
+
+// "[parser][slow]" into its tags, brackets kept, blanks between them allowed. False when the text
+// is not of that form, so a misspelt tag is reported rather than never matched.
+inline bool split_tags(char const* text, lean_vector<std::string>& tags)
+{
+    tags.clear();
+    if (text == nullptr)
+        return true;
+    for (char const* p = text; *p != '\0';) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        if (*p != '[')
+            return false;
+        char const* q = p + 1;
+        while (*q != '\0' && *q != ']' && *q != '[')
+            ++q;
+        if (*q != ']' || q == p + 1)
+            return false;
+        tags.emplace_back(p, q + 1);
+        p = q + 1;
+    }
+    return true;
+}
+
+// Tags as Catch2 shows them: sorted, written together.
+inline std::string sorted_tags(lean_vector<std::string> tags)
+{
+    stable_sort(tags, [](std::string const& a, std::string const& b) { return a < b; });
+    std::string out;
+    for (std::string const& tag : tags)
+        out += tag;
+    return out;
+}
+
+// What a run knows of each test of its suite beyond its callable, read once: the name, and for a
+// test registered in place its tags, split, and its source file and line. Selection, listing and
+// discovery all read this, position for position with the suite.
+struct test_facts {
+    std::string name;
+    char const* tags = nullptr; // "[a][b]" as written, or null
+    lean_vector<std::string> tag_list;
+    char const* file = nullptr; // null for a test built by hand
+    int line = 0;
+    bool hidden = false; // tagged [.]: run only when asked for by name or a pattern
+};
+
+class suite_view {
+    lean_vector<std::size_t> by_name; // positions, sorted by name
+
+    // The first position, in name order, whose name is not less than `name`.
+    template <class Name>
+    lean_vector<std::size_t>::const_iterator first_named(Name const& name) const
+    {
+        return std::lower_bound(by_name.begin(), by_name.end(), name,
+                                [this](std::size_t i, Name const& n) { return facts[i].name < n; });
+    }
+
+public:
+    lean_vector<test_facts> facts;
+
+    // " (a.cpp:3, b.cpp:9)": where the tests of this name are defined, as far as they are known.
+    static std::string sites_of(std::string const& name)
+    {
+        std::string out;
+        for (registration const* r = registration::first(); r != nullptr; r = r->next)
+            if (r->file != nullptr && name == r->name)
+                out += (out.empty() ? " (" : ", ") + listed(r->file) + ':' + std::to_string(r->line);
+        return out.empty() ? out : out + ')';
+    }
+
+    // Positions of this suite put in the order of their names, equal names as they came.
+    void order_by_name(lean_vector<std::size_t>& positions) const
+    {
+        stable_sort(positions, [this](std::size_t a, std::size_t b) { return facts[a].name < facts[b].name; });
+    }
+
+    // Where the test of this name stands in the suite, or -1.
+    template <class Name>
+    long long find(Name const& name) const
+    {
+        auto const at = first_named(name);
+        return at != by_name.end() && facts[*at].name == name ? static_cast<long long>(*at) : -1;
+    }
+
+    // Empty when every name is unique and every tag text well formed, as selecting by them needs;
+    // otherwise what is wrong. A test registered in place is found by its name.
+    std::string read(suite const& s)
+    {
+        facts.assign(s.size(), test_facts());
+        by_name.resize(s.size());
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            facts[i].name = s[i].name();
+            by_name[i] = i;
+        }
+        order_by_name(by_name);
+        // The second of two equal names in suite order is the one told, as a reader would meet it.
+        std::size_t twice = s.size();
+        for (std::size_t k = 1; k < by_name.size(); ++k)
+            if (facts[by_name[k]].name == facts[by_name[k - 1]].name &&
+                (k < 2 || facts[by_name[k - 2]].name != facts[by_name[k]].name))
+                twice = std::min(twice, by_name[k]);
+        if (twice != s.size())
+            return "two tests are named '" + listed(facts[twice].name) + "'" + sites_of(facts[twice].name) +
+                   "; --run needs every name once";
+        for (registration const* r = registration::first(); r != nullptr; r = r->next) {
+            long long const at = find(r->name);
+            if (at < 0)
+                continue;
+            test_facts& f = facts[static_cast<std::size_t>(at)];
+            if (!split_tags(r->tags, f.tag_list))
+                return "test '" + listed(r->name) + "' has tags '" + r->tags + "'; write them as [tag][tag]";
+            f.tags = r->tags;
+            f.file = r->file;
+            f.line = r->line;
+            f.hidden = false;
+            for (std::string const& tag : f.tag_list)
+                f.hidden = f.hidden || tag == "[.]";
+        }
+        return {};
+    }
+};
+
+} // namespace tavo::detail
+
+#endif
