@@ -77,12 +77,18 @@ public:
     lean_vector<test_facts> facts;
 
     // " (a.cpp:3, b.cpp:9)": where the tests of this name are defined, as far as they are known.
-    static std::string sites_of(std::string const& name)
+    static std::string sites_of(suite const& s, std::string const& name)
     {
         std::string out;
-        for (registration const* r = registration::first(); r != nullptr; r = r->next)
-            if (r->file != nullptr && name == r->name)
-                out += (out.empty() ? " (" : ", ") + listed(r->file) + ':' + std::to_string(r->line);
+        lean_vector<registration const*> told; // a test appended twice is defined once
+        for (test const& t : s) {
+            registration const* const r = registration_of(t);
+            if (r == nullptr || r->file == nullptr || name != r->name ||
+                std::find(told.begin(), told.end(), r) != told.end())
+                continue;
+            told.push_back(r);
+            out += (out.empty() ? " (" : ", ") + listed(r->file) + ':' + std::to_string(r->line);
+        }
         return out.empty() ? out : out + ')';
     }
 
@@ -101,7 +107,7 @@ public:
     }
 
     // Empty when every name is unique and every tag text well formed, as selecting by them needs;
-    // otherwise what is wrong. A test registered in place is found by its name.
+    // otherwise what is wrong. A test registered in place brings its tags and site with it.
     std::string read(suite const& s)
     {
         facts.assign(s.size(), test_facts());
@@ -118,13 +124,13 @@ public:
                 (k < 2 || facts[by_name[k - 2]].name != facts[by_name[k]].name))
                 twice = std::min(twice, by_name[k]);
         if (twice != s.size())
-            return "two tests are named '" + listed(facts[twice].name) + "'" + sites_of(facts[twice].name) +
+            return "two tests are named '" + listed(facts[twice].name) + "'" + sites_of(s, facts[twice].name) +
                    "; --run needs every name once";
-        for (registration const* r = registration::first(); r != nullptr; r = r->next) {
-            long long const at = find(r->name);
-            if (at < 0)
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            registration const* const r = registration_of(s[i]);
+            if (r == nullptr)
                 continue;
-            test_facts& f = facts[static_cast<std::size_t>(at)];
+            test_facts& f = facts[i];
             if (!split_tags(r->tags, f.tag_list))
                 return "test '" + listed(r->name) + "' has tags '" + r->tags + "'; write them as [tag][tag]";
             f.tags = r->tags;
