@@ -134,6 +134,25 @@ class basic_catch_xml_listener {
     struct ending {
         char const* tag = nullptr; // none: the case returned
         std::string site, text;
+        detail::lean_vector<std::string> sections; // where a process that ended was
+
+        std::string in_its_sections() const
+        {
+            std::string opened, closed;
+            std::size_t depth = 6;
+            for (std::string const& section : sections) {
+                opened += std::string(depth, ' ') + "<Section" + attr("name", section) + ">\n";
+                depth += 2;
+            }
+            std::string const inner = at(depth);
+            for (std::size_t k = sections.size(); k-- > 0;) {
+                closed += std::string(depth, ' ') +
+                          "<OverallResults successes=\"0\" failures=\"1\" expectedFailures=\"0\"/>\n";
+                depth -= 2;
+                closed += std::string(depth, ' ') + "</Section>\n";
+            }
+            return opened + inner + closed;
+        }
 
         std::string at(std::size_t depth) const
         {
@@ -155,7 +174,7 @@ class basic_catch_xml_listener {
         if (trace.empty()) {
             for (detail::failure const& f : all)
                 text += in_its_sections(f);
-            return text + end_.at(6);
+            return text + end_.in_its_sections();
         }
         detail::lean_vector<std::size_t> open; // the entries of the sections the walk is in
         std::size_t next = 0;
@@ -257,7 +276,9 @@ public:
         bool const whole = o != nullptr && o->kind == detail::outcome_kind::error;
         std::string const text =
             whole ? detail::printable(o->null_text ? nullptr : o->text.c_str()) : std::string(detail::printable(what));
-        ending const end_{whole && o->ended_process ? "FatalErrorCondition" : "Exception", site(t), text};
+        ending end_{whole && o->ended_process ? "FatalErrorCondition" : "Exception", site(t), text, {}};
+        if (whole)
+            end_.sections = o->sections;
         ++errors;
         if (!whole) {
             finish(t, end_.at(6), false);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "detail/crash_site.hpp"
 #include "detail/last_words.hpp"
 #include "detail/output.hpp"
 #include "detail/platform.hpp"
@@ -61,9 +62,12 @@ class crash_guard {
         if (s.saved_err >= 0)
             detail::platform::duplicate_onto(s.saved_err, 2);
         for (detail::last_words::piece const& p : s.words) {
-            if (p.data == nullptr)
+            if (p.data == nullptr) {
                 detail::write_all(p.fd, reason, length(reason));
-            else
+                std::size_t n = 0;
+                char const* const where = detail::crash_site::text(n);
+                detail::write_all(p.fd, where, n);
+            } else
                 detail::write_all(p.fd, p.data, p.size);
         }
         return true;

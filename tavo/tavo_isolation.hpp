@@ -7,6 +7,7 @@
 #include <string>
 
 #include "detail/child.hpp"
+#include "detail/crash_site.hpp"
 #include "detail/failed_checks.hpp"
 #include "detail/outcome.hpp"
 #include "detail/output.hpp"
@@ -38,6 +39,10 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
     int ends[2] = {-1, -1};
     detail::child_process child;
     detail::platform::process_id pid = -1;
+    // Shared with every child, one at a time, for the program's life: where the child's test is.
+    static char* const site = detail::platform::shared_block(detail::crash_site::size);
+    if (site != nullptr)
+        detail::crash_site::clear(site);
     if (detail::open_pipe(ends)) {
         child.from_child = ends[0];
         pid = detail::platform::fork_process();
@@ -51,6 +56,7 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
     }
     if (pid == 0) {
         detail::platform::close_descriptor(ends[0]);
+        detail::crash_site::use(site);
         detail::be_the_child(t, ends[1]);
     }
     child.pid = pid;
@@ -65,11 +71,14 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
         detail::add_checks(checks);
         return detail::report_outcome(r, t, o);
     }
-    if (!in_time)
-        return detail::report_outcome(
-            r, t, detail::ended_outcome(detail::timed_out_after(detail::timeout_text(opts.timeout_seconds))));
-    return detail::report_outcome(
-        r, t, detail::ended_outcome(child.status == -1 ? "ended without an outcome" : detail::ending(child.status)));
+    std::string cause = !in_time             ? detail::timed_out_after(detail::timeout_text(opts.timeout_seconds))
+                        : child.status == -1 ? "ended without an outcome"
+                                             : detail::ending(child.status);
+    std::size_t length = 0;
+    char const* const where = detail::crash_site::text(site, length);
+    o = detail::ended_outcome(cause.append(where, length));
+    o.sections = detail::crash_site::sections(site);
+    return detail::report_outcome(r, t, o);
 }
 
 } // namespace tavo

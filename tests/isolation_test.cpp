@@ -422,6 +422,50 @@ TEST(Isolation, TheSuiteGoesOnAfterEveryEnding)
     EXPECT_FALSE(has_children());
 }
 
+int const crash_line = __LINE__ + 5; // the inner section
+void crashes_in_a_section()
+{
+    TAVO_SECTION("reads rows")
+    {
+        TAVO_SECTION("row <2>") { std::raise(SIGSEGV); }
+    }
+}
+
+// A test whose process ends inside a section is told with where it was, whichever way it ran: the
+// section's path and site, the bytes a report would have to escape written as '?', so the record
+// that the crash guard completes in process reads the same.
+TEST(Isolation, ACrashNamesTheSectionItWasIn)
+{
+    std::string const where = " (in section 'reads rows / row ?2?' at " + here + ':' + std::to_string(crash_line) + ")";
+    tavo::test const t(&crashes_in_a_section, "crashes");
+    EXPECT_EQ(isolated(t, 0), (log_t{"start crashes", "error crashes crashed: SIGSEGV" + where}));
+    tavo::suite const s(1, t);
+    std::string const record = "\nerror: crashes: crashed: SIGSEGV" + where + "\n";
+    for (std::vector<std::string> const& how :
+         {std::vector<std::string>{}, {"--isolate"}, {"--jobs", "2"}, {"--timeout", "30"}}) {
+        std::vector<std::string> args = how;
+        args.insert(args.end(), {"--reporter", "plain"});
+        outcome const o = run_main(args, s);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.out.find(record), std::string::npos) << (how.empty() ? "" : how[0]) << o.out;
+    }
+    // In process, under the crash guard.
+    std::string const file = ::testing::TempDir() + "tavo_crash_site.txt";
+    std::remove(file.c_str());
+    EXPECT_EXIT(run_main({"--in-process", "--reporter", "plain:" + file}, s), ::testing::KilledBySignal(SIGSEGV), "");
+    std::ifstream in(file);
+    std::stringstream written;
+    written << in.rdbuf();
+    EXPECT_NE(written.str().find(record), std::string::npos) << written.str();
+    // Catch2's XML puts the fatal condition inside the sections it happened in.
+    outcome const xml = run_main({"--reporter", "xml"}, s);
+    EXPECT_NE(xml.out.find("      <Section name=\"reads rows\">\n        <Section name=\"row &lt;2&gt;\">\n"
+                           "          <FatalErrorCondition>\ncrashed: SIGSEGV" +
+                           tavo::detail::xml_escaped(where) + "\n          </FatalErrorCondition>\n"),
+              std::string::npos)
+        << xml.out;
+}
+
 // JUnit's times differ from run to run.
 std::string without_times(std::string text)
 {

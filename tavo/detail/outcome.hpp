@@ -35,6 +35,7 @@ struct test_outcome {
     // An error that ended the test's process (a crash, an exit, a timeout, an interrupt), not one
     // the test threw.
     bool ended_process = false;
+    lean_vector<std::string> sections; // where the test was when its process ended, outermost first
 };
 
 inline test_outcome error_outcome(std::string text, bool ended_process = false)

@@ -10,6 +10,7 @@
 
 #include "../tavo_section.hpp"
 #include "check_core.hpp"
+#include "crash_site.hpp"
 #include "failed_checks.hpp"
 #include "lean_vector.hpp"
 #include "platform/basic.hpp"
@@ -71,6 +72,18 @@ class section_tree {
         return names;
     }
 
+    // Where failed checks and a crash record say the test is.
+    void now_in(std::size_t at) const
+    {
+        lean_vector<std::string> names;
+        try {
+            names = names_of(at);
+        } catch (...) { // NOLINT(bugprone-empty-catch): out of memory, the records go without the place
+        }
+        failed_checks::set_path(names);
+        crash_site::set(names, nodes[at].file, nodes[at].line);
+    }
+
     static bool same_site(node const& n, char const* name, char const* file, int line)
     {
         return n.line == line && n.name == name && (n.file == file || std::strcmp(n.file, file) == 0);
@@ -113,6 +126,7 @@ public:
             n.entered_one = n.finished = false;
         cursor = deepest = 0;
         failed_checks::set_path({});
+        crash_site::clear();
     }
 
     bool enter(char const* name, char const* file, int line)
@@ -141,7 +155,7 @@ public:
         nodes[cursor].entered_one = true;
         cursor = deepest = found;
         nodes[cursor].exceptions = std::uncaught_exceptions();
-        failed_checks::set_path(names_of(cursor));
+        now_in(cursor);
         note([&] {
             section_event e = section_event::now(true);
             e.name = name;
@@ -157,7 +171,7 @@ public:
         note([] { return section_event::now(false); });
         nodes[cursor].finished = std::uncaught_exceptions() == nodes[cursor].exceptions;
         cursor = nodes[cursor].parent;
-        failed_checks::set_path(names_of(cursor));
+        now_in(cursor);
     }
 
     // The path of the innermost section this run entered, outermost first.
@@ -168,6 +182,7 @@ public:
     bool end_run(bool returned)
     {
         failed_checks::set_path({});
+        crash_site::clear();
         std::size_t at = deepest;
         nodes[at].done = true;
         while (at != 0) {

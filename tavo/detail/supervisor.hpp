@@ -19,6 +19,7 @@
 #include "check_core.hpp"
 #include "child.hpp"
 #include "converted.hpp"
+#include "crash_site.hpp"
 #include "lean_vector.hpp"
 #include "outcome.hpp"
 #include "output.hpp"
@@ -76,6 +77,7 @@ class supervisor {
         // The pipe's end was read, yet its read end stays open until the worker is reaped: a
         // worker whose test closed its write end opens it again through this one.
         bool drained = false;
+        char* site = nullptr; // shared with the worker: where its test is (crash_site)
     };
 
     suite const& run;
@@ -187,6 +189,10 @@ class supervisor {
             s.commands = commands[1];
             platform::set_nonblocking(s.events);
             lean_vector<int> const foreign = foreign_to(s);
+            if (s.site == nullptr)
+                s.site = platform::shared_block(crash_site::size);
+            if (s.site != nullptr)
+                crash_site::clear(s.site);
             pid = platform::fork_process();
             if (pid == 0) {
                 worker_ends ends;
@@ -198,6 +204,7 @@ class supervisor {
                 ends.their_commands = commands[1];
                 ends.supervisor = platform::parent_process();
                 ends.foreign = foreign;
+                ends.site = s.site;
                 be_the_worker(run, ends, from, to);
             }
         }
@@ -333,7 +340,11 @@ class supervisor {
                 cause = timed_out_after(timeout_text(how.timeout));
             else if (interrupt_signal != 0)
                 cause = interrupted_text();
-            ended(s.running, error_result(cause, s));
+            std::size_t length = 0;
+            char const* const where = crash_site::text(s.site, length);
+            result x = error_result(cause.append(where, length), s);
+            x.o.sections = crash_site::sections(s.site);
+            ended(s.running, std::move(x));
         } else if (interrupt_signal == 0 && (s.next < s.end || platform::exit_status(status) != 0)) {
             note_trouble("a worker ended outside any test: " + ending(status));
         }
@@ -496,6 +507,7 @@ public:
                 std::fclose(s.out);
             if (s.err != nullptr)
                 std::fclose(s.err);
+            platform::release_shared_block(s.site, crash_site::size);
         }
     }
 

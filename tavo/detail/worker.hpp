@@ -12,6 +12,7 @@
 #include "../tavo_suite.hpp"
 #include "child.hpp"
 #include "converted.hpp"
+#include "crash_site.hpp"
 #include "failed_checks.hpp"
 #include "lean_vector.hpp"
 #include "outcome.hpp"
@@ -104,6 +105,7 @@ struct worker_ends {
     int their_events = -1, their_commands = -1;
     platform::process_id supervisor = 0;
     lean_vector<int> foreign; // the supervisor's other descriptors: report files, other workers' pipes
+    char* site = nullptr;     // shared with the supervisor: where the running test is (crash_site)
 };
 
 // One of the worker's descriptors, checked before each use: a test may close it (daemon code closes
@@ -308,6 +310,7 @@ public:
     platform::unblock_all_signals();
     for (int fd : ends.foreign)
         platform::close_descriptor(fd);
+    crash_site::use(ends.site);
     worker(run, ends).serve(from, to, ends.commands >= 0);
 }
 

@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -291,6 +292,19 @@ inline long online_cores()
 {
     long const n = ::sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? n : 0;
+}
+
+// Memory that a process and the children it forks afterwards both see; null when none is to be had.
+inline char* shared_block(std::size_t size)
+{
+    void* const p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+}
+
+inline void release_shared_block(char* block, std::size_t size)
+{
+    if (block != nullptr)
+        ::munmap(block, size);
 }
 
 // ---- Signals -----------------------------------------------------------------------------------
