@@ -36,7 +36,7 @@ struct registered_test {
 // The registration of a test registered in place, or null for one built by hand.
 inline registration const* registration_of(test const& t)
 {
-    registered_test const* const call = t.target<registered_test>();
+    auto const* const call = t.target<registered_test>();
     return call != nullptr ? call->r : nullptr;
 }
 

@@ -240,7 +240,7 @@ TEST(CatchXmlListener, RendersEachFailureFromItsParts)
         return "filename=\"" + file + "\" line=\"" + std::to_string(parts_line + line) + "\"";
     };
     auto const expression = [&](char const* type, int line, std::string const& original, std::string const& expanded) {
-        return "      <Expression success=\"false\" type=\"" + std::string(type) + "\" " + at(line) +
+        return R"(      <Expression success="false" type=")" + std::string(type) + "\" " + at(line) +
                ">\n        <Original>\n" + original + "\n        </Original>\n        <Expanded>\n" + expanded +
                "\n        </Expanded>\n      </Expression>\n";
     };

@@ -140,7 +140,7 @@ inline std::string catch_list(run_options const& o, char const* suite_name, suit
             std::string count = std::to_string(end - k);
             if (count.size() < 2)
                 count.insert(0, 2 - count.size(), ' ');
-            out += "  " + count + "  " + spellings + '\n';
+            out.append("  ").append(count).append("  ").append(spellings).push_back('\n');
             ++distinct;
             k = end;
         }

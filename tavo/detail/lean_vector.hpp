@@ -33,6 +33,8 @@ class lean_vector {
     T* first_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
+    // The bytes of one element; for a list of pointers that is a pointer's size, as it should be.
+    static constexpr std::size_t element_size = sizeof(T); // NOLINT(bugprone-sizeof-expression): T is the element
 
     // Takes storage for `capacity` elements, the present ones moved into it; whatever the caller
     // built in the room past them stays.
@@ -55,7 +57,7 @@ public:
     using iterator = T*;
     using const_iterator = T const*;
 
-    TAVO_DETAIL_ALWAYS_INLINE lean_vector() noexcept {}
+    TAVO_DETAIL_ALWAYS_INLINE lean_vector() noexcept = default;
     // The constructors that fill delegate to the empty one, so a copy that throws part-way is
     // an object already constructed, and its destructor frees what was built.
     lean_vector(std::size_t count, T const& value) : lean_vector() { resize(count, value); }
@@ -110,7 +112,7 @@ public:
     void reserve(std::size_t capacity)
     {
         if (capacity > capacity_)
-            adopt(static_cast<T*>(lean_allocate(capacity, sizeof(T))), capacity);
+            adopt(static_cast<T*>(lean_allocate(capacity, element_size)), capacity);
     }
 
     // The new element is built in place before the old ones move, so an argument that is one of
@@ -122,7 +124,7 @@ public:
             ::new (static_cast<void*>(first_ + size_)) T(static_cast<Args&&>(args)...);
         } else {
             std::size_t const capacity = capacity_ == 0 ? 4 : 2 * capacity_;
-            T* const fresh = static_cast<T*>(lean_allocate(capacity, sizeof(T)));
+            T* const fresh = static_cast<T*>(lean_allocate(capacity, element_size));
             try {
                 ::new (static_cast<void*>(fresh + size_)) T(static_cast<Args&&>(args)...);
             } catch (...) {
@@ -170,7 +172,7 @@ public:
     T* erase(T const* first, T const* last)
     {
         T* const to = first_ + (first - first_);
-        std::size_t const gone = static_cast<std::size_t>(last - first);
+        auto const gone = static_cast<std::size_t>(last - first);
         if (gone > 0) {
             for (T* p = to; p + gone != end(); ++p)
                 *p = static_cast<T&&>(p[gone]);

@@ -15,7 +15,7 @@ class owned {
     T* p_ = nullptr;
 
 public:
-    TAVO_DETAIL_ALWAYS_INLINE owned() noexcept {}
+    TAVO_DETAIL_ALWAYS_INLINE owned() noexcept = default;
     TAVO_DETAIL_ALWAYS_INLINE explicit owned(T* p) noexcept : p_(p) {}
     TAVO_DETAIL_ALWAYS_INLINE owned(owned&& other) noexcept : p_(other.release()) {}
     // An owner of a derived object hands it to an owner of its base; T's destructor must be

@@ -17,12 +17,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
-#include <signal.h>
+#include <signal.h> // NOLINT(modernize-deprecated-headers): POSIX declares sigaction and kill here
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
-#include <time.h>
+#include <time.h> // NOLINT(modernize-deprecated-headers): POSIX declares nanosleep and clock_gettime here
 #include <unistd.h>
 
 #include "../converted.hpp"
@@ -205,7 +205,7 @@ inline int wait_for_any(watched* fds, std::size_t count, int timeout_ms)
     std::unique_ptr<pollfd[]> many; // a longer list
     pollfd* p = few;
     if (count > on_stack) {
-        many.reset(new pollfd[count]);
+        many = std::make_unique<pollfd[]>(count);
         p = many.get();
     }
     for (std::size_t i = 0; i < count; ++i)
