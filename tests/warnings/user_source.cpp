@@ -146,25 +146,16 @@ TAVO_TEST(tellsItsContext, "[context]")
     }
 }
 
-TAVO_CASE("a vector grows and shrinks", "[vector]")
+TAVO_CASE("a map keeps what it is given", "[map]")
 {
-    std::vector<int> v(5);
-    TAVO_CHECK_EQUAL(v.size(), 5U);
-    TAVO_SECTION("growing")
+    std::map<std::string, int> m{{"one", 1}};
+    TAVO_SECTION("adding a key")
     {
-        v.resize(10);
-        TAVO_CHECK_EQUAL(v.size(), 10U);
-        TAVO_SECTION("and shrinking back")
-        {
-            v.resize(5);
-            TAVO_CHECK_EQUAL(v.size(), 5U);
-        }
+        m["two"] = 2;
+        TAVO_CHECK_EQUAL(m.size(), 2U);
+        TAVO_SECTION("then erasing it") { TAVO_CHECK_EQUAL(m.erase("two"), 1U); }
     }
-    TAVO_SECTION("clearing")
-    {
-        v.clear();
-        TAVO_CHECK(v.empty());
-    }
+    TAVO_SECTION("finding one") { TAVO_CHECK(m.count("one") == 1); }
 }
 
 TAVO_CASE("a case without tags") { TAVO_CHECK(true); }
