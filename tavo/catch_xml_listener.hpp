@@ -112,22 +112,25 @@ class basic_catch_xml_listener {
                text_element("Expanded", expanded, inner.c_str()) + indent + "</Expression>\n";
     }
 
-    // Without the test's section events, each failed check inside the sections it names.
-    static std::string in_its_sections(detail::failure const& f)
+    // Without the test's section events: what `inner` writes at the depth it is given, inside
+    // Section elements of these names, each of which holds one failure.
+    template <class Inner>
+    static std::string inside(detail::lean_vector<std::string> const& sections, Inner const& inner)
     {
         std::string opened, closed;
         std::size_t depth = 6;
-        for (std::string const& section : f.sections) {
+        for (std::string const& section : sections) {
             opened += std::string(depth, ' ') + "<Section" + attr("name", section) + ">\n";
             depth += 2;
         }
-        for (std::size_t k = f.sections.size(); k-- > 0;) {
+        std::string const held = inner(depth);
+        for (std::size_t k = sections.size(); k-- > 0;) {
             closed +=
                 std::string(depth, ' ') + "<OverallResults successes=\"0\" failures=\"1\" expectedFailures=\"0\"/>\n";
             depth -= 2;
             closed += std::string(depth, ' ') + "</Section>\n";
         }
-        return opened + element(f, 6 + 2 * f.sections.size()) + closed;
+        return opened + held + closed;
     }
 
     // What ended a case that did not end by returning: an Exception or a FatalErrorCondition.
@@ -138,20 +141,7 @@ class basic_catch_xml_listener {
 
         std::string in_its_sections() const
         {
-            std::string opened, closed;
-            std::size_t depth = 6;
-            for (std::string const& section : sections) {
-                opened += std::string(depth, ' ') + "<Section" + attr("name", section) + ">\n";
-                depth += 2;
-            }
-            std::string const inner = at(depth);
-            for (std::size_t k = sections.size(); k-- > 0;) {
-                closed += std::string(depth, ' ') +
-                          "<OverallResults successes=\"0\" failures=\"1\" expectedFailures=\"0\"/>\n";
-                depth -= 2;
-                closed += std::string(depth, ' ') + "</Section>\n";
-            }
-            return opened + inner + closed;
+            return inside(sections, [this](std::size_t depth) { return at(depth); });
         }
 
         std::string at(std::size_t depth) const
@@ -173,7 +163,7 @@ class basic_catch_xml_listener {
         std::string text;
         if (trace.empty()) {
             for (detail::failure const& f : all)
-                text += in_its_sections(f);
+                text += inside(f.sections, [&f](std::size_t depth) { return element(f, depth); });
             return text + end_.in_its_sections();
         }
         detail::lean_vector<std::size_t> open; // the entries of the sections the walk is in

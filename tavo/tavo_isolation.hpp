@@ -12,6 +12,7 @@
 #include "detail/outcome.hpp"
 #include "detail/output.hpp"
 #include "detail/platform.hpp"
+#include "detail/sections.hpp"
 #include "detail/text.hpp"
 #include "tavo_format.hpp"
 #include "tavo_test.hpp"
@@ -64,6 +65,8 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
 
     std::string got;
     bool const in_time = detail::collect(child, opts.timeout_seconds, got);
+    // The child's sections went with it; those of a test run here before must not stand for them.
+    detail::section_tree::current().trace.clear();
     detail::test_outcome o;
     unsigned long long checks = 0;
     if (detail::decoded(got, o, checks)) {

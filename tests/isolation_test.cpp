@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tavo/catch_xml_listener.hpp>
 #include <tavo/detail/catalog.hpp>
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_death.hpp>
@@ -464,6 +465,40 @@ TEST(Isolation, ACrashNamesTheSectionItWasIn)
                            tavo::detail::xml_escaped(where) + "\n          </FatalErrorCondition>\n"),
               std::string::npos)
         << xml.out;
+}
+
+void fails_in_sections()
+{
+    TAVO_SECTION("outer")
+    {
+        TAVO_SECTION("in <ner>") { TAVO_EXPECT_EQUAL(1, 2); }
+    }
+}
+
+// A test run in a child sends its failures part by part but not its section events: Catch2's XML
+// puts each failure inside the sections it names, and never inside those of a test run here before.
+TEST(Isolation, CatchXmlPutsAChildsFailureInsideItsSections)
+{
+    std::ostringstream out;
+    tavo::catch_xml_listener lis(out);
+    tavo::runner<tavo::catch_xml_listener> r(lis);
+    tavo::suite const s = {tavo::test(&fails_in_sections, "sections"), tavo::test([] {}, "passes")};
+    r.begin(s, "S");
+    r(tavo::test(
+        [] {
+            TAVO_SECTION("left behind") {}
+        },
+        "here"));
+    tavo::run_isolated(r, s[0], {});
+    tavo::run_isolated(r, s[1], {});
+    r.end(s, "S");
+    std::string const text = out.str();
+    EXPECT_NE(text.find("    <TestCase name=\"sections\">\n      <Section name=\"outer\">\n        <Section "
+                        "name=\"in &lt;ner&gt;\">\n          <Expression success=\"false\" type=\"TAVO_EXPECT_EQUAL\""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("    <TestCase name=\"passes\">\n      <OverallResult success=\"true\"/>\n"), std::string::npos)
+        << text;
 }
 
 // JUnit's times differ from run to run.
