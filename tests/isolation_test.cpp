@@ -486,7 +486,7 @@ TEST(Isolation, CatchXmlPutsAChildsFailureInsideItsSections)
     r.begin(s, "S");
     r(tavo::test(
         [] {
-            TAVO_SECTION("left behind") {}
+            TAVO_SECTION("left behind") { TAVO_EXPECT(true); }
         },
         "here"));
     tavo::run_isolated(r, s[0], {});
