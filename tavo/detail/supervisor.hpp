@@ -7,10 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -49,6 +52,17 @@ struct wakeup {
         if (write_end >= 0)
             platform::write_byte(write_end, byte);
         errno = saved;
+    }
+
+    // SIGUSR1 or SIGUSR2 from a test (code that tells its parent something): the supervisor runs
+    // no test code, so it ignores them; the first is kept for the loop to tell, and wakes it once.
+    static inline volatile std::sig_atomic_t stray = 0;
+    static void on_stray(int sig)
+    {
+        if (stray != 0)
+            return;
+        stray = sig;
+        on_signal(sig);
     }
 };
 
@@ -90,12 +104,28 @@ class supervisor {
     std::size_t cursor = 0;    // the next test to report
     bool stop_handing = false;
     int interrupt_signal = 0;
+    bool told_stray = false;
     std::string trouble_; // what went wrong outside any test, for the exit status
     int wake[2] = {-1, -1};
-    platform::signal_action saved[5] = {};
-    static constexpr int handled[5] = {platform::signals::child, platform::signals::interrupt,
-                                       platform::signals::terminate, platform::signals::hang_up,
-                                       platform::signals::broken_pipe};
+    static constexpr int handled[] = {platform::signals::child,       platform::signals::interrupt,
+                                      platform::signals::terminate,   platform::signals::hang_up,
+                                      platform::signals::broken_pipe, platform::signals::user_1,
+                                      platform::signals::user_2};
+    static constexpr std::size_t handled_count = std::size(handled);
+    platform::signal_action saved[handled_count] = {};
+
+    static bool stray_signal(int sig) { return sig == platform::signals::user_1 || sig == platform::signals::user_2; }
+
+    // Once a run, on standard error as the session's own notes are; the reports go on whole.
+    void tell_stray()
+    {
+        int const sig = wakeup::stray;
+        if (sig == 0 || told_stray)
+            return;
+        told_stray = true;
+        std::cerr << "tavo: ignored " << (sig == platform::signals::user_1 ? "SIGUSR1" : "SIGUSR2")
+                  << " sent to the supervisor\n";
+    }
 
     // Where the test's result waits in `done`, or its end; const or not, as `done` is.
     template <class List>
@@ -435,12 +465,13 @@ class supervisor {
             for (long i = 0; i < n; ++i) {
                 if (got[i] == platform::signals::child)
                     child = true;
-                else if (got[i] != platform::signals::broken_pipe && interrupt_signal == 0)
+                else if (got[i] != platform::signals::broken_pipe && !stray_signal(got[i]) && interrupt_signal == 0)
                     interrupt(got[i]);
             }
             if (child)
                 reap(false);
         }
+        tell_stray();
         for (std::size_t i = 1; ready > 0 && i < fds.size(); ++i) {
             if (!fds[i].woke)
                 continue;
@@ -478,8 +509,13 @@ public:
         for (int fd : wake)
             platform::set_nonblocking(fd);
         wakeup::write_end = wake[1];
-        for (int i = 0; i < 5; ++i) {
+        wakeup::stray = 0;
+        for (std::size_t i = 0; i < handled_count; ++i) {
             saved[i] = platform::current_action(handled[i]);
+            if (stray_signal(handled[i])) {
+                platform::handle_signal(handled[i], &wakeup::on_stray);
+                continue;
+            }
             // An interrupt the program was started to ignore (nohup, a background job) stays
             // ignored, as it would have been without the supervisor.
             if (handled[i] != platform::signals::child && handled[i] != platform::signals::broken_pipe &&
@@ -497,7 +533,7 @@ public:
             if (s.pid > 0)
                 kill_worker(s);
         reap(true);
-        for (int i = 0; i < 5; ++i)
+        for (std::size_t i = 0; i < handled_count; ++i)
             platform::restore_action(handled[i], saved[i]);
         wakeup::write_end = -1;
         close_fd(wake[0]);
@@ -573,6 +609,7 @@ public:
         while (interrupt_signal == 0 &&
                std::any_of(slots.begin(), slots.end(), [](slot const& s) { return s.pid > 0; }))
             wait_once();
+        tell_stray();
     }
 
     // The signal that interrupted the run, or 0.

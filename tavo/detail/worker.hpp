@@ -146,11 +146,21 @@ public:
     }
 };
 
+// The supervisor is gone, killed outright (SIGKILL from a CI's timeout): nothing of the run may
+// outlive it, so the worker ends its whole process group, what its tests started and itself, by
+// the one signal none of them can catch. Async-signal-safe.
+[[noreturn]] inline void on_supervisor_gone(int)
+{
+    platform::kill_process_group(platform::current_process());
+    platform::end_process_now(1); // not the leader of a group after all: itself at least
+}
+
 // The worker's loop: each range it is handed, test by test, until no more come; then out through
 // exit, so that what a program writes at its end (coverage data) is written.
 class worker {
     suite const& run;
     worker_end events, commands, out, err;
+    platform::process_id supervisor;
     std::uint64_t out_at = 0, err_at = 0; // where the next test's output starts in the capture files
     std::string pending;                  // messages not yet sent
     standard_buffers buffers;
@@ -207,9 +217,19 @@ class worker {
     // in a way no status tells: they are open again for every test.
     static void unblock_crashes() { unblock_crash_signals(); }
 
+    // Likewise the supervisor's end, which a test may have caught, ignored or blocked; one that
+    // came meanwhile and went unheard is seen here.
+    void watch_supervisor() const
+    {
+        platform::handle_parent_death(&on_supervisor_gone);
+        if (platform::parent_process() != supervisor)
+            on_supervisor_gone(0);
+    }
+
     void one(std::size_t i, bool last)
     {
         unblock_crashes();
+        watch_supervisor();
         outside_checks();
         started(i);
         send();
@@ -272,7 +292,7 @@ public:
         : run(r), events(e.events, e.their_events, platform::open_mode::write, e.supervisor),
           commands(e.commands, e.their_commands, platform::open_mode::read, e.supervisor),
           out(e.out, e.out, platform::open_mode::append, e.supervisor),
-          err(e.err, e.err, platform::open_mode::append, e.supervisor)
+          err(e.err, e.err, platform::open_mode::append, e.supervisor), supervisor(e.supervisor)
     {
     }
 
@@ -300,13 +320,15 @@ public:
 [[noreturn]] inline void be_the_worker(suite const& run, worker_ends const& ends, std::size_t from, std::size_t to)
 {
     platform::lead_process_group();
-    // A supervisor killed outright (SIGKILL from a CI's timeout) takes its worker with it.
-    if (!platform::die_with_parent(ends.supervisor))
+    // A supervisor killed outright takes its worker, and what the worker's tests started, with it.
+    if (!platform::die_with_parent(ends.supervisor, &on_supervisor_gone))
         platform::end_process_now(1);
     for (named_signal const& s : known_signals)
         if (s.number != platform::signals::kill)
             platform::default_action(s.number);
-    platform::default_action(platform::signals::child);
+    // The supervisor ignores these; a test may count on their killing or on its own handlers.
+    for (int sig : {platform::signals::child, platform::signals::user_1, platform::signals::user_2})
+        platform::default_action(sig);
     platform::unblock_all_signals();
     for (int fd : ends.foreign)
         platform::close_descriptor(fd);

@@ -257,19 +257,6 @@ inline void kill_process_group(process_id leader) { ::kill(-leader, SIGKILL); }
 // `pid` (0: this process) leads a process group of its own.
 inline void lead_process_group(process_id pid = 0) { ::setpgid(pid, pid); }
 
-// This process is killed when its parent, `parent`, ends, even by SIGKILL; false when that parent
-// has ended already. Where the system cannot tell, true and nothing done.
-inline bool die_with_parent(process_id parent)
-{
-#if defined(__linux__)
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    return ::getppid() == parent;
-#else
-    static_cast<void>(parent);
-    return true;
-#endif
-}
-
 // Reaps the child, through interruptions: its id, with its wait status in `status`; 0 when
 // `block` is false and it still runs; -1 when it cannot be waited for.
 inline process_id wait_for_process(process_id pid, int& status, bool block)
@@ -313,7 +300,7 @@ inline void release_shared_block(char* block, std::size_t size)
 namespace signals {
 constexpr int segmentation_fault = SIGSEGV, bus_error = SIGBUS, arithmetic = SIGFPE, illegal = SIGILL, abort = SIGABRT,
               kill = SIGKILL, terminate = SIGTERM, interrupt = SIGINT, broken_pipe = SIGPIPE, hang_up = SIGHUP,
-              child = SIGCHLD, trap = SIGTRAP;
+              child = SIGCHLD, trap = SIGTRAP, user_1 = SIGUSR1, user_2 = SIGUSR2;
 } // namespace signals
 
 inline void raise_signal(int sig) { ::raise(sig); }
@@ -371,6 +358,40 @@ inline void handle_signal(int sig, void (*handler)(int))
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif
+
+#if defined(__linux__)
+// The signal the system sends a process whose parent ended: a real-time one of the last, which
+// tests seldom use, where SIGTERM or SIGKILL would be a test's own ending.
+inline int parent_death_signal() { return SIGRTMAX - 1; }
+#endif
+
+// `handler` runs, whatever a test set or blocked since, when the parent that `die_with_parent`
+// named ends. Nothing where the system cannot tell.
+inline void handle_parent_death(void (*handler)(int))
+{
+#if defined(__linux__)
+    int const sig = parent_death_signal();
+    handle_signal(sig, handler);
+    unblock_signals(&sig, 1);
+#else
+    static_cast<void>(handler);
+#endif
+}
+
+// `handler` runs when this process's parent, `parent`, ends, even by SIGKILL; false when that
+// parent has ended already. Where the system cannot tell, true and nothing done.
+inline bool die_with_parent(process_id parent, void (*handler)(int))
+{
+#if defined(__linux__)
+    handle_parent_death(handler);
+    ::prctl(PR_SET_PDEATHSIG, parent_death_signal());
+    return ::getppid() == parent;
+#else
+    static_cast<void>(parent);
+    static_cast<void>(handler);
+    return true;
+#endif
+}
 
 // The stack that crash handlers run on, so that a stack overflow is caught too.
 inline void use_signal_stack(char* stack, std::size_t size)
