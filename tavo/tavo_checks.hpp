@@ -26,7 +26,7 @@ namespace tavo::detail {
 // it. Whether a check is fatal is an argument rather than a template parameter: one cold function
 // per pair of operand types serves both kinds, and the compiler still sees the constant at each
 // site. `text` is the check's macro with what it was given, `values` what that came to.
-inline void report(bool fatal, char const* text, std::string values, char const* file, int line)
+TAVO_COLD inline void report(bool fatal, char const* text, std::string values, char const* file, int line)
 {
     failure f = failure::of_values(text, std::move(values), file, line);
     if (fatal)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "check_core.hpp"
 #include "lean_vector.hpp"
 
 namespace tavo::detail {
@@ -45,7 +46,7 @@ public:
     }
 
     // The test is in these sections, the innermost entered at file:line; none: outside all.
-    static void set(lean_vector<std::string> const& names, char const* file, int line) noexcept
+    TAVO_NOINLINE static void set(lean_vector<std::string> const& names, char const* file, int line) noexcept
     {
         if (names.empty()) {
             clear();

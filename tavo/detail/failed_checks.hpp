@@ -3,10 +3,12 @@
 #define TAVO_DETAIL_FAILED_CHECKS_HPP
 
 #include <cstddef>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "check_core.hpp"
 #include "context.hpp"
 #include "failure.hpp"
 #include "lean_vector.hpp"
@@ -24,7 +26,7 @@ namespace tavo::detail {
 // takes it when the test ends; only failures add to it, so a passing check never takes the lock.
 //
 // Every test source includes this, so it is built from little more than what <string> brings
-// anyway: a fixed array, and a spin lock on the compiler's atomics rather than <mutex> or
+// anyway: a lean array, and a spin lock on the compiler's atomics rather than <mutex> or
 // <atomic>, which would cost each source more compile time than everything else here.
 class failed_checks {
 public:
@@ -34,7 +36,7 @@ public:
 
     // A failure as it was recorded: with the sections the test was in and the context in scope
     // where it failed. Filled in outside the lock: a context value's operator<< may check.
-    static void place(failure& f)
+    TAVO_COLD static void place(failure& f)
     {
         {
             lock const held;
@@ -46,7 +48,7 @@ public:
 
     // Records the failure with its place. Never throws: a failure whose place cannot be told for
     // want of memory is recorded without it, and one that cannot be kept is still counted.
-    static void add(failure f) noexcept
+    TAVO_COLD static void add(failure f) noexcept
     {
         try {
             place(f);
@@ -56,14 +58,18 @@ public:
     }
 
     // A failure that place has already filled in.
-    static void add_placed(failure f) noexcept
+    TAVO_COLD static void add_placed(failure f) noexcept
     {
         {
             lock const held;
             record& r = now();
             ++r.total;
-            if (r.count < kept_max)
-                r.kept[r.count++] = std::move(f);
+            if (r.kept.size() < kept_max) {
+                try {
+                    r.kept.push_back(std::move(f));
+                } catch (...) { // NOLINT(bugprone-empty-catch): out of memory, the failure is counted
+                }
+            }
         }
         if (on_recorded != nullptr)
             on_recorded();
@@ -77,14 +83,14 @@ public:
     // just before throwing it. Past the kept ones a failure is only counted, so it counts as
     // recorded. Not always the last record: a fixture's tear-down may fail after the body's
     // failure was thrown.
-    static bool holds(std::string_view reason, std::string_view file, int line) noexcept
+    TAVO_COLD static bool holds(std::string_view reason, std::string_view file, int line) noexcept
     {
         lock const held;
         record const& r = now();
-        if (r.count != r.total)
+        if (r.kept.size() != r.total)
             return true;
         try {
-            for (std::size_t i = r.count; i-- > 0;)
+            for (std::size_t i = r.kept.size(); i-- > 0;)
                 if (r.kept[i].line == line && r.kept[i].file == file && record_text(r.kept[i]) == reason)
                     return true;
         } catch (...) { // out of memory: counted as recorded rather than counted twice
@@ -108,9 +114,8 @@ public:
     {
         lock const held;
         record& r = now();
-        for (std::size_t i = 0; i < r.count; ++i)
-            r.kept[i] = failure{};
-        r.count = r.total = 0;
+        r.kept.clear();
+        r.total = 0;
     }
 
     static std::size_t count() noexcept
@@ -120,41 +125,37 @@ public:
     }
 
     // Moves what failed since the last clear into `out`, with how many failed in all, and leaves
-    // the record empty. Out of memory, the failures are only counted.
+    // the record empty.
     static void take(lean_vector<failure>& out, std::size_t& total) noexcept
     {
         lock const held;
         record& r = now();
         out.clear();
-        try {
-            out.reserve(r.count);
-            for (std::size_t i = 0; i < r.count; ++i)
-                out.push_back(std::move(r.kept[i]));
-        } catch (...) { // NOLINT(bugprone-empty-catch): reserve failed; the count still tells
-        }
-        for (std::size_t i = 0; i < r.count; ++i)
-            r.kept[i] = failure{};
+        std::swap(out, r.kept);
         total = r.total;
-        r.count = r.total = 0;
+        r.total = 0;
     }
 
 private:
     struct record {
-        failure kept[kept_max]; // the first `count` of them, in the order they failed
-        std::size_t count = 0;
-        std::size_t total = 0; // kept ones included
+        lean_vector<failure> kept; // the first kept_max of them, in the order they failed
+        std::size_t total = 0;     // kept ones included
     };
 
+    // Never destroyed: a check may fail in a static destructor, after this header's own statics
+    // would have been.
     static record& now() noexcept
     {
-        static record r;
-        return r;
+        alignas(record) static unsigned char storage[sizeof(record)];
+        static record* const r = new (storage) record();
+        return *r;
     }
 
     static lean_vector<std::string>& path() noexcept
     {
-        static lean_vector<std::string> p;
-        return p;
+        alignas(lean_vector<std::string>) static unsigned char storage[sizeof(lean_vector<std::string>)];
+        static lean_vector<std::string>* const p = new (storage) lean_vector<std::string>();
+        return *p;
     }
 
     class lock {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "check_core.hpp"
 #include "context.hpp"
 #include "lean_vector.hpp"
 
@@ -32,7 +33,7 @@ struct failure {
 
     // A check's text is "TAVO_CHECK_EQUAL(a, b)", its macro's name and what it was given as one
     // literal, so that a check site passes one pointer; the macro's name holds no parenthesis.
-    static failure of_values(std::string_view text, std::string expanded, char const* file, int line)
+    TAVO_COLD static failure of_values(std::string_view text, std::string expanded, char const* file, int line)
     {
         failure f;
         f.shape = form::values;
@@ -49,7 +50,7 @@ struct failure {
         return f;
     }
 
-    static failure of_condition(char const* macro, std::string_view condition, char const* file, int line)
+    TAVO_COLD static failure of_condition(char const* macro, std::string_view condition, char const* file, int line)
     {
         failure f;
         f.shape = form::condition;
@@ -60,7 +61,7 @@ struct failure {
         return f;
     }
 
-    static failure of_message(char const* macro, std::string_view message, std::string_view file, int line)
+    TAVO_COLD static failure of_message(char const* macro, std::string_view message, std::string_view file, int line)
     {
         failure f;
         f.macro = macro;
@@ -72,7 +73,7 @@ struct failure {
 };
 
 // Every entry of TAVO_INFO and TAVO_CAPTURE in scope on this thread, the outermost first.
-inline lean_vector<std::string> context_lines()
+TAVO_COLD inline lean_vector<std::string> context_lines()
 {
     lean_vector<std::string> lines;
     for (context_node const* n = context_top; n != nullptr; n = n->below) {
@@ -96,7 +97,7 @@ inline void append_joined(std::string& out, lean_vector<std::string> const& part
 
 // The failure on one line, as the records show it: "outer / inner: TAVO_CHECK_EQUAL(a, b): 1 vs 2
 // | with: i = 4", each part only where it has one.
-inline void append_record_text(std::string& out, failure const& f)
+TAVO_COLD inline void append_record_text(std::string& out, failure const& f)
 {
     if (!f.sections.empty()) {
         append_joined(out, f.sections, " / ");
@@ -119,7 +120,7 @@ inline void append_record_text(std::string& out, failure const& f)
     }
 }
 
-inline std::string record_text(failure const& f)
+TAVO_COLD inline std::string record_text(failure const& f)
 {
     std::string out;
     append_record_text(out, f);
@@ -130,7 +131,7 @@ inline std::string record_text(failure const& f)
 // stands (with its site only when asked, as its record's own fields carry it otherwise), then each
 // later one with its line, and its file where that differs; `total` counts those not kept too.
 // Under memory pressure the line is cut short rather than lost.
-inline std::string joined(lean_vector<failure> const& all, std::size_t total, bool with_first_site) noexcept
+TAVO_COLD inline std::string joined(lean_vector<failure> const& all, std::size_t total, bool with_first_site) noexcept
 {
     std::string out;
     try {

@@ -51,7 +51,7 @@ inline test_outcome error_outcome(std::string text, bool ended_process = false)
 inline test_outcome ended_outcome(std::string cause) { return error_outcome(std::move(cause), true); }
 
 // The line a record shows for the outcome: an error names the checks that failed before it.
-inline std::string record_text(test_outcome const& o)
+TAVO_COLD inline std::string record_text(test_outcome const& o)
 {
     if (o.kind == outcome_kind::failure)
         return joined(o.failures, o.failures_total, false);
@@ -66,19 +66,19 @@ inline void take_failures(test_outcome& o) { failed_checks::take(o.failures, o.f
 
 // The test returned: it passed, unless checks failed while it ran (soft ones, or checks whose
 // throw the test caught).
-inline test_outcome returned()
+TAVO_COLD inline test_outcome failed_outcome()
 {
     test_outcome o;
-    if (failed_checks::count() == 0)
-        return o;
     o.kind = outcome_kind::failure;
     o.text.clear();
     take_failures(o);
     return o;
 }
 
+inline test_outcome returned() { return failed_checks::count() == 0 ? test_outcome() : failed_outcome(); }
+
 // An error is what ended the test; the checks that failed before it go with it.
-inline test_outcome error_after_checks(char const* what)
+TAVO_COLD inline test_outcome error_after_checks(char const* what)
 {
     test_outcome o;
     o.kind = outcome_kind::error;
@@ -91,7 +91,7 @@ inline test_outcome error_after_checks(char const* what)
 
 // Called in a handler for anything but a failure or a skip: what the exception says, and whether
 // it was a null char const*.
-inline std::string error_text(bool& null)
+TAVO_COLD inline std::string error_text(bool& null)
 {
     null = false;
     try {
@@ -114,7 +114,7 @@ inline test_outcome error_after_checks(std::string const& what, bool null)
 }
 
 // A skip stands unless a check failed first.
-inline test_outcome skipped_outcome(test_skipped const& s)
+TAVO_COLD inline test_outcome skipped_outcome(test_skipped const& s)
 {
     if (failed_checks::count() != 0)
         return returned();
@@ -126,7 +126,7 @@ inline test_outcome skipped_outcome(test_skipped const& s)
 
 // A failure that code threw by hand rather than a check: its reason is its message, in the sections
 // of the path that threw it, and it comes after what the checks recorded.
-inline void add_thrown_by_hand(test_failure const& e, lean_vector<std::string> sections = {}) noexcept
+TAVO_COLD inline void add_thrown_by_hand(test_failure const& e, lean_vector<std::string> sections = {}) noexcept
 {
     if (failed_checks::holds(e.reason, e.filename, e.lineno))
         return;
@@ -142,7 +142,7 @@ inline void add_thrown_by_hand(test_failure const& e, lean_vector<std::string> s
 // Called in a handler: the exception being handled, sorted. A test_failure is a failure, which
 // stands for all the test's failed checks; anything else is an error, told by its text. What the
 // sorting itself throws (demangling out of memory) leaves the caller.
-inline test_outcome thrown()
+TAVO_COLD inline test_outcome thrown()
 {
     try {
         throw;

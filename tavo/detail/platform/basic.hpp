@@ -5,7 +5,7 @@
 #define TAVO_DETAIL_PLATFORM_BASIC_HPP
 
 #if defined(__unix__) || defined(__unix) || (defined(__APPLE__) && defined(__MACH__))
-#include "posix.hpp"
+#include "posix_basic.hpp"
 #else
 // A system of its own (Windows) gets its file beside posix.hpp, picked above; until then, plain
 // standard C++.

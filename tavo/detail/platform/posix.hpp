@@ -30,27 +30,13 @@
 #include <sys/prctl.h>
 #endif
 
+#include "posix_basic.hpp"
+
 #define TAVO_DETAIL_PLATFORM_POSIX 1
 
 namespace tavo::detail::platform {
 
 // ---- Descriptors and files ---------------------------------------------------------------------
-
-// All of it, through interruptions; false when the descriptor takes no more. Async-signal-safe,
-// so the crash guard writes its last records with it too.
-inline bool write_all(int fd, char const* data, std::size_t size)
-{
-    while (size > 0) {
-        ssize_t const n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // One byte in one write, whatever comes of it: for a signal handler or a thread's wake-up pipe.
 inline void write_byte(int fd, char byte) { (void)!::write(fd, &byte, 1); }
@@ -72,45 +58,20 @@ inline long read_some(int fd, char* into, std::size_t size)
     }
 }
 
-// The bytes of a file from `from` to `to`, as many as it holds.
-inline std::string read_range(int fd, std::uint64_t from, std::uint64_t to)
-{
-    std::string text;
-    if (to > from) {
-        text.resize(converted<std::size_t>(to - from));
-        ssize_t const n = ::pread(fd, &text[0], text.size(), static_cast<off_t>(from));
-        text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
-    }
-    return text;
-}
-
-// The descriptor under a C stream; -1 for none.
-inline int descriptor_of(std::FILE* f) { return f != nullptr ? fileno(f) : -1; }
-
 // A descriptor for the same open file, or -1.
 inline int duplicate(int fd) { return ::dup(fd); }
 
 // `target` becomes another descriptor for what `fd` is open on. Async-signal-safe.
 inline void duplicate_onto(int fd, int target) { ::dup2(fd, target); }
 
-// False when closing failed (the last writes may not have reached the file).
-inline bool close_descriptor(int fd) { return ::close(fd) == 0; }
-
 // Reading and writing go on from the start again.
 inline void rewind(int fd) { ::lseek(fd, 0, SEEK_SET); }
-
-// Cut to nothing; true too for a device or pipe, which has nothing to empty.
-inline bool empty_file(int fd) { return ::ftruncate(fd, 0) == 0 || errno == EINVAL; }
 
 // Every write goes to the end, wherever another process left the offset.
 inline void set_append(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND); }
 
 // A read with nothing there returns at once, with `nothing_to_read`.
 inline void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
-// A report file: created, or opened as it is, for writing; not inherited by what a test runs.
-// -1 when it cannot be.
-inline int open_report_file(char const* path) { return ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666); }
 
 // A file created if missing and left as it is, for a build system that looks for it.
 inline void touch_file(char const* path)
@@ -147,8 +108,6 @@ inline bool identify(int fd, file_identity& id)
 
 // How a descriptor is opened again.
 enum class open_mode { read, write, append };
-
-using process_id = pid_t;
 
 // Opens again what another process of ours holds under `fd`, through the system's view of its
 // descriptors (Linux's /proc); -1 where that cannot be.
@@ -230,24 +189,12 @@ inline void pause_for(std::chrono::microseconds how_long)
 
 // ---- Clocks ------------------------------------------------------------------------------------
 
-// Nanoseconds on a clock that only goes forward, from some fixed point.
-inline long long monotonic_nanoseconds()
-{
-    timespec t{};
-    ::clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
 // ---- Processes ---------------------------------------------------------------------------------
 
-inline process_id current_process() { return ::getpid(); }
 inline process_id parent_process() { return ::getppid(); }
 
 // A copy of this process: 0 in the copy, its id in this one, -1 (errno set) when none could start.
 inline process_id fork_process() { return ::fork(); }
-
-// Out at once, past every destructor, exit handler and stdio buffer. Async-signal-safe.
-[[noreturn]] inline void end_process_now(int status) { ::_exit(status); }
 
 // The process gets no say in it.
 inline void kill_process(process_id pid) { ::kill(pid, SIGKILL); }
