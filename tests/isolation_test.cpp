@@ -626,7 +626,7 @@ std::string line_of(int offset) { return "line " + std::to_string(death_line + o
 
 std::string many_soft_record()
 {
-    std::string const one = "TAVO_EXPECT_EQUAL(std::string(40, 'x'), \"y\"): \"" + std::string(40, 'x') + "\" vs \"y\"";
+    std::string const one = R"(TAVO_EXPECT_EQUAL(std::string(40, 'x'), "y"): ")" + std::string(40, 'x') + R"(" vs "y")";
     std::string r = at(26) + ' ' + one;
     for (std::size_t i = 1; i < tavo::detail::failed_checks::kept_max; ++i)
         r += " | " + line_of(26) + one;
