@@ -60,12 +60,14 @@ public:
     // The statement threw this failure: when it is the last one sent, the parent forgets it.
     static void thrown(test_failure const& e) noexcept
     {
-        std::lock_guard<std::mutex> const held(guard());
-        if (last_sent && e.lineno == last.line && e.filename == last.file && e.reason == record_text(last)) {
-            std::string none;
-            put_number(none, 0);
-            write_all(to, none.data(), none.size());
-            last_sent = false;
+        try {
+            std::lock_guard<std::mutex> const held(guard());
+            if (last_sent && e.lineno == last.line && e.filename == last.file && e.reason == record_text(last)) {
+                char const none[4] = {0, 0, 0, 0}; // a length of 0
+                write_all(to, none, sizeof none);
+                last_sent = false;
+            }
+        } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the failure then shows twice
         }
     }
 
