@@ -4,7 +4,10 @@
 #define TAVO_TAVO_DEATH_HPP
 
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <string>
+#include <utility>
 
 #include "detail/child.hpp"
 #include "detail/output.hpp"
@@ -40,21 +43,185 @@ inline std::string drain(int fd)
     }
 }
 
+// The child's side of the checks that fail in the statement. Each failure goes to the parent the
+// moment it is recorded, as its length and its parts, since a child that crashes or exits later
+// gets no chance to send anything. An empty record takes back the one before it: the failure of a
+// hard check, which the check's own record tells as what the statement threw.
+class failures_to_parent {
+public:
+    static void start(int fd)
+    {
+        failed_checks::clear(); // the parent's failures so far, copied with the process
+        to = fd;
+        chained = failed_checks::on_recorded;
+        failed_checks::on_recorded = &send_recorded;
+    }
+
+    // The statement threw this failure: when it is the last one sent, the parent forgets it.
+    static void thrown(test_failure const& e) noexcept
+    {
+        try {
+            std::lock_guard<std::mutex> const held(guard());
+            if (last_sent && e.lineno == last.line && e.filename == last.file && e.reason == record_text(last)) {
+                char const none[4] = {0, 0, 0, 0}; // a length of 0
+                write_all(to, none, sizeof none);
+                last_sent = false;
+            }
+        } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the failure then shows twice
+        }
+    }
+
+private:
+    static inline int to = -1;
+    static inline void (*chained)() = nullptr;
+    static inline failure last;
+    static inline bool last_sent = false;
+
+    static std::mutex& guard()
+    {
+        static std::mutex m;
+        return m;
+    }
+
+    // Takes what was recorded out of the child's record, so each failure is sent once, and sends
+    // it whole in one write. Checks on several threads send one at a time.
+    static void send_recorded() noexcept
+    {
+        try {
+            std::lock_guard<std::mutex> const held(guard());
+            lean_vector<failure> got;
+            std::size_t total = 0;
+            failed_checks::take(got, total);
+            std::string frames;
+            for (failure const& f : got) {
+                std::string one;
+                put_failure(one, f);
+                put_number(frames, static_cast<std::uint32_t>(one.size()));
+                frames += one;
+            }
+            if (!got.empty()) {
+                write_all(to, frames.data(), frames.size());
+                last = got.back();
+                last_sent = true;
+            }
+        } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the failure is lost with the child
+        }
+        if (chained != nullptr)
+            chained();
+    }
+};
+
+// The parent's side: the failures the child sent, recorded here as they were recorded there, with
+// their sections, context and site. The last one waits until the child has ended, in case it is
+// taken back; a record cut short, the child killed while it wrote, is dropped whole.
+class failures_from_child {
+public:
+    std::string bytes;
+
+    // Records every whole record in `bytes`, but the last, and leaves the rest for later.
+    void take_whole()
+    {
+        std::size_t at = 0;
+        for (;;) {
+            std::size_t const from = at;
+            std::uint32_t size = 0;
+            if (!get_number(bytes, at, size) || bytes.size() - at < size) {
+                at = from;
+                break;
+            }
+            if (size == 0) {
+                waiting = false;
+                continue;
+            }
+            std::string const one = bytes.substr(at, size);
+            at += size;
+            failure f;
+            std::size_t read = 0;
+            if (!get_failure(one, read, f) || read != one.size())
+                continue; // not a failure as this program writes one: dropped
+            finish();
+            last = std::move(f);
+            waiting = true;
+        }
+        bytes.erase(0, at);
+    }
+
+    void finish()
+    {
+        if (waiting)
+            failed_checks::add_placed(std::move(last));
+        waiting = false;
+    }
+
+private:
+    failure last;
+    bool waiting = false;
+};
+
+// Reads the child's standard error and the failures it sends as they come, so that neither pipe
+// fills and stops it, until both are closed, or the child has ended and a process it started
+// holds them open; then reaps it.
+inline void watch_child(child_process& child, int failures_fd, std::string& err, failures_from_child& failures)
+{
+    platform::watched w[2];
+    w[0].fd = child.from_child;
+    w[1].fd = failures_fd;
+    char buffer[4096];
+    auto const read_into = [&](platform::watched& from, std::string& into) {
+        long const n = platform::read_some(from.fd, buffer, sizeof buffer);
+        if (n > 0)
+            into.append(buffer, static_cast<std::size_t>(n));
+        else
+            from.fd = -1; // closed, or broken: no more from it
+    };
+    while (w[0].fd >= 0 || w[1].fd >= 0) {
+        int const ready = platform::wait_for_any(w, 2, 100);
+        if (ready < 0)
+            break;
+        if (w[0].woke)
+            read_into(w[0], err);
+        if (w[1].woke) {
+            read_into(w[1], failures.bytes);
+            failures.take_whole();
+        }
+        if (ready == 0 && child.wait(false))
+            break;
+    }
+    if (!child.reaped)
+        child.wait(true);
+    if (w[0].fd >= 0)
+        err += drain(w[0].fd);
+    if (w[1].fd >= 0)
+        failures.bytes += drain(w[1].fd);
+    failures.take_whole();
+    failures.finish();
+}
+
 // In the child the statement's standard output goes nowhere, so no report is written into; its
-// standard error comes back to be shown, and a crash is the system's, not the crash guard's.
+// standard error comes back to be shown, and a crash is the system's, not the crash guard's. The
+// checks that fail in it come back to fail the test here.
 template <class Statement>
 child_ending end_in_child(Statement&& statement)
 {
     child_ending got;
     flush_standard_streams();
-    int err[2] = {-1, -1}, note[2] = {-1, -1};
-    if (!open_pipe(err))
-        return got;
-    if (!open_pipe(note)) {
-        platform::close_descriptor(err[0]);
-        platform::close_descriptor(err[1]);
-        return got;
-    }
+    int pipes[3][2] = {{-1, -1}, {-1, -1}, {-1, -1}};
+    auto const close_all = [&pipes] {
+        for (auto& p : pipes)
+            for (int& fd : p)
+                if (fd >= 0) {
+                    platform::close_descriptor(fd);
+                    fd = -1;
+                }
+    };
+    for (auto& p : pipes)
+        if (!open_pipe(p)) {
+            close_all();
+            return got;
+        }
+    int(&err)[2] = pipes[0];
+    int(&note)[2] = pipes[1];
+    int(&failures)[2] = pipes[2];
     platform::process_id const pid = platform::fork_process();
     if (pid == 0) {
         for (int i = 0; i < crash_signal_count; ++i)
@@ -62,10 +229,12 @@ child_ending end_in_child(Statement&& statement)
         int const nowhere = platform::open_null_output();
         platform::duplicate_onto(nowhere, 1);
         platform::duplicate_onto(err[1], 2);
+        failures_to_parent::start(failures[1]);
         std::string said = "r";
         try {
             statement();
         } catch (test_failure const& e) {
+            failures_to_parent::thrown(e);
             said = "t" + std::string("a failed check: ") + e.reason;
         } catch (...) {
             said = "t" + current_exception_text();
@@ -74,21 +243,24 @@ child_ending end_in_child(Statement&& statement)
         write_all(note[1], said.data(), said.size());
         platform::end_process_now(0);
     }
-    platform::close_descriptor(err[1]);
-    platform::close_descriptor(note[1]);
+    for (int* fd : {&err[1], &note[1], &failures[1]}) {
+        platform::close_descriptor(*fd);
+        *fd = -1;
+    }
     if (pid < 0) {
-        platform::close_descriptor(err[0]);
-        platform::close_descriptor(note[0]);
+        close_all();
         return got;
     }
     child_process child;
     child.pid = pid;
     child.from_child = err[0];
-    collect(child, 0, got.err);
+    err[0] = -1;
+    failures_from_child sent;
+    watch_child(child, failures[0], got.err, sent);
     got.started = true;
     got.status = child.status;
     got.note = drain(note[0]);
-    platform::close_descriptor(note[0]);
+    close_all();
     return got;
 }
 

@@ -2,6 +2,7 @@
 // no child outlives its test.
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <tavo/detail/catalog.hpp>
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_death.hpp>
+#include <tavo/tavo_info.hpp>
 #include <tavo/tavo_isolation.hpp>
 
 #include "failure_of.hpp"
@@ -584,4 +586,135 @@ TEST(DeathChecks, SayWhatHappenedInsteadAndWhatTheChildWroteLast)
     TAVO_EXPECT_CRASHES(std::exit(0), SIGSEGV);
     EXPECT_EQ(tavo::detail::failed_checks::count(), 2u);
     tavo::detail::failed_checks::clear();
+}
+
+namespace {
+
+// Checks that fail in a death check's statement, each on a line of its own, as the records name it.
+int const death_line = __LINE__ + 1;
+void soft_then_exits() { TAVO_CHECK_EXITS(TAVO_EXPECT(1 == 2); std::exit(3), 3); }
+void soft_then_crashes() { TAVO_CHECK_CRASHES(TAVO_EXPECT_EQUAL(1, 2); std::abort(), SIGABRT); }
+void two_soft() { TAVO_CHECK_EXITS(TAVO_EXPECT(1 == 2); TAVO_EXPECT_EQUAL(3, 4); std::exit(0), 0); }
+void soft_with_context()
+{
+    TAVO_INFO("outside " << 1);
+    TAVO_CHECK_EXITS(TAVO_INFO("inside " << 2); TAVO_EXPECT(1 == 2); std::exit(0), 0);
+}
+void no_failure() { TAVO_CHECK_EXITS(TAVO_EXPECT(1 == 1); std::exit(0), 0); }
+void hard_in_statement() { TAVO_CHECK_EXITS(TAVO_CHECK(1 == 2), 0); }
+void soft_then_hard() { TAVO_CHECK_EXITS(TAVO_EXPECT(5 == 6); TAVO_CHECK(1 == 2), 0); }
+void soft_then_wrong_status() { TAVO_CHECK_EXITS(TAVO_EXPECT(1 == 2); std::exit(2), 3); }
+void soft_before_and_inside()
+{
+    TAVO_EXPECT(7 == 8);
+    TAVO_CHECK_EXITS(TAVO_EXPECT(1 == 2); std::exit(0), 0);
+}
+void swallows_a_failure()
+try {
+    TAVO_CHECK(1 == 2);
+} catch (tavo::test_failure const&) {
+}
+void soft_then_hard_swallowed() { TAVO_CHECK_EXITS(swallows_a_failure(); std::exit(0), 0); }
+// More than a pipe holds, each failure long: the parent reads while the child still fails.
+void many_soft()
+{
+    TAVO_CHECK_EXITS(for (int i = 0; i < 2000; ++i) TAVO_EXPECT_EQUAL(std::string(40, 'x'), "y"); std::exit(0), 0);
+}
+
+std::string at(int offset) { return here + ':' + std::to_string(death_line + offset); }
+std::string line_of(int offset) { return "line " + std::to_string(death_line + offset) + ": "; }
+
+std::string many_soft_record()
+{
+    std::string const one = R"(TAVO_EXPECT_EQUAL(std::string(40, 'x'), "y"): ")" + std::string(40, 'x') + R"(" vs "y")";
+    std::string r = at(26) + ' ' + one;
+    for (std::size_t i = 1; i < tavo::detail::failed_checks::kept_max; ++i)
+        r += " | " + line_of(26) + one;
+    return r + " | and " + std::to_string(2000 - tavo::detail::failed_checks::kept_max) + " more failed checks";
+}
+
+} // namespace
+
+TEST(DeathChecks, ChecksThatFailInTheStatementFailTheTestAsIfTheyFailedHere)
+{
+    struct soft_case {
+        char const* name;
+        void (*body)();
+        std::string record;
+    };
+    soft_case const cases[] = {
+        {"soft then exits", &soft_then_exits, "failure soft then exits " + at(0) + " 1 == 2"},
+        {"soft then crashes", &soft_then_crashes,
+         "failure soft then crashes " + at(1) + " TAVO_EXPECT_EQUAL(1, 2): 1 vs 2"},
+        {"two soft", &two_soft,
+         "failure two soft " + at(2) + " 1 == 2 | " + line_of(2) + "TAVO_EXPECT_EQUAL(3, 4): 3 vs 4"},
+        {"soft with context", &soft_with_context,
+         "failure soft with context " + at(6) + " 1 == 2 | with: outside 1, inside 2"},
+        {"no failure", &no_failure, "success no failure OK"},
+        {"hard in statement", &hard_in_statement,
+         "failure hard in statement " + at(9) +
+             " TAVO_CHECK_EXITS(TAVO_CHECK(1 == 2), 0): threw a failed check: 1 == 2, not exited with status 0"},
+        {"soft then hard", &soft_then_hard,
+         "failure soft then hard " + at(10) + " 5 == 6 | " + line_of(10) +
+             "TAVO_CHECK_EXITS(TAVO_EXPECT(5 == 6); TAVO_CHECK(1 == 2), 0): threw a failed check: 1 == 2, not exited "
+             "with status 0"},
+        {"soft then wrong status", &soft_then_wrong_status,
+         "failure soft then wrong status " + at(11) + " 1 == 2 | " + line_of(11) +
+             "TAVO_CHECK_EXITS(TAVO_EXPECT(1 == 2); std::exit(2), 3): exited with status 2, not exited with status 3"},
+        // The parent's failure before the death check is in the child's copy of the record too.
+        {"soft before and inside", &soft_before_and_inside,
+         "failure soft before and inside " + at(14) + " 7 == 8 | " + line_of(15) + "1 == 2"},
+        // A hard check's failure that the statement swallows counts, as it would here.
+        {"soft then hard swallowed", &soft_then_hard_swallowed,
+         "failure soft then hard swallowed " + at(19) + " 1 == 2"},
+        {"many soft", &many_soft, "failure many soft " + many_soft_record()},
+    };
+    for (soft_case const& c : cases) {
+        tavo::test const t(c.body, c.name);
+        recording_listener lis;
+        tavo::makeRunner(lis)(t);
+        EXPECT_EQ(*lis.log, (log_t{std::string("start ") + c.name, c.record})) << c.name;
+        EXPECT_FALSE(has_children()) << c.name;
+    }
+}
+
+// The child sends each failure as a length and its parts; one that a crash cut short at any byte
+// is dropped whole, and the whole ones before it are kept.
+TEST(DeathChecks, AFailureCutShortIsDroppedWhole)
+{
+    using tavo::detail::failure;
+    failure first = failure::of_values("TAVO_EXPECT_EQUAL(a, b)", "1 vs 2", "f.cpp", 3);
+    first.sections.push_back("outer");
+    first.context.push_back("i = 4");
+    failure const second = failure::of_condition("TAVO_EXPECT", "x < 3", "g.cpp", 9);
+    std::string frames;
+    for (failure const* f : {static_cast<failure const*>(&first), &second}) {
+        std::string one;
+        tavo::detail::put_failure(one, *f);
+        tavo::detail::put_number(frames, static_cast<std::uint32_t>(one.size()));
+        frames += one;
+    }
+    std::string first_frame;
+    tavo::detail::put_failure(first_frame, first);
+    std::size_t const first_end = 4 + first_frame.size();
+    for (std::size_t cut = 0; cut <= frames.size(); ++cut) {
+        tavo::detail::failed_checks::clear();
+        tavo::detail::failures_from_child got;
+        // Fed a byte at a time, as a pipe may give them.
+        for (std::size_t i = 0; i < cut; ++i) {
+            got.bytes += frames[i];
+            got.take_whole();
+        }
+        got.finish();
+        recorded_failures const r = take_recorded();
+        std::size_t const whole = cut == frames.size() ? 2 : cut >= first_end ? 1 : 0;
+        ASSERT_EQ(r.total, whole) << cut;
+        if (whole >= 1) {
+            EXPECT_EQ(r.reason(0), "outer: TAVO_EXPECT_EQUAL(a, b): 1 vs 2 | with: i = 4") << cut;
+            EXPECT_EQ(r.kept[0].file + ':' + std::to_string(r.kept[0].line), "f.cpp:3") << cut;
+        }
+        if (whole == 2) {
+            EXPECT_EQ(r.reason(1) + ' ' + r.kept[1].file, "x < 3 g.cpp") << cut;
+        }
+    }
 }
