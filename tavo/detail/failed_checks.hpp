@@ -147,14 +147,14 @@ private:
     static record& now() noexcept
     {
         alignas(record) static unsigned char storage[sizeof(record)];
-        static record* const r = new (storage) record();
+        static auto* const r = new (storage) record();
         return *r;
     }
 
     static lean_vector<std::string>& path() noexcept
     {
         alignas(lean_vector<std::string>) static unsigned char storage[sizeof(lean_vector<std::string>)];
-        static lean_vector<std::string>* const p = new (storage) lean_vector<std::string>();
+        static auto* const p = new (storage) lean_vector<std::string>();
         return *p;
     }
 
