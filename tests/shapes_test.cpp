@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tavo/detail/crash_site.hpp>
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_isolation.hpp>
 #include <tavo/tavo_registry.hpp>
@@ -177,6 +178,18 @@ bool every_one_ran(int times)
     return true;
 }
 
+// A crash here would be told with the path's names as far as the crash record's block holds them.
+bool crash_site_is_cut()
+{
+    std::string want = " (in section '";
+    for (std::string const& name : many_names)
+        want += name + " / ";
+    want.resize(tavo::detail::crash_site::size / 2);
+    std::size_t length = 0;
+    char const* const text = tavo::detail::crash_site::text(length);
+    return std::string(text, length) == want;
+}
+
 // Every depth is entered on both runs, one for each leaf at the bottom.
 void nest(std::size_t at)
 {
@@ -195,6 +208,7 @@ void nest(std::size_t at)
         {
             ++leaves_ran[1];
             TAVO_EXPECT(every_one_ran(2) && leaves_ran[0] == 1 && leaves_ran[1] == 1);
+            TAVO_EXPECT(crash_site_is_cut());
             TAVO_EXPECT(false); // the deepest path in the record
         }
     }
