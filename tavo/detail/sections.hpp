@@ -100,8 +100,9 @@ class section_tree {
                std::strcmp(n.name.c_str(), name) == 0;
     }
 
-    // The file is left out: one site's file is the same text on every run, and comparing it
-    // settles the rare names that meet on one line of two files.
+    // Of the parent, the name and the line. The file is left to same_site: one file may come as
+    // two pointers (a header's inline function in two sources), and hashing its text would cost
+    // a pass over the path for every lookup; one name on one line of two files is rare.
     static std::size_t hash_of(std::size_t parent, char const* name, int line)
     {
         unsigned long long h = 14695981039346656037ULL;
