@@ -4,7 +4,7 @@ docs/benchmarks.md with a plot. Run through bench/compare.sh, which installs wha
 Every measurement runs the frameworks interleaved (one of each, then again), takes the median of
 the repetitions and states each peer as a ratio to tavo. With --smoke only the smallest sizes run
 once each, into build/bench-smoke, to show that the script still works. With --only values (or
-compile, shapes, command-line, isolation, protocol, project) only that section runs, and it and its goal rows replace the old ones in
+compile, shapes, command-line, isolation, protocol, project, sections) only that section runs, and it and its goal rows replace the old ones in
 docs/benchmarks.md."""
 
 import argparse
@@ -650,6 +650,90 @@ def isolation(work, n, runs):
     return lines, goals
 
 
+# One test of BENCH_N sections side by side in a loop (BENCH_SHAPE=siblings) or each inside the last
+# (depth), with run-time names: tavo's is bench/sections.cpp, the peers' the same test in their words.
+PEER_SECTIONS = """{prologue}
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+static std::vector<std::string> names;
+static std::vector<int> ran;
+static void nest(std::size_t at) {{
+    if (at == names.size()) return;
+    {section}(names[at].c_str()) {{ ++ran[at]; nest(at + 1); }}
+}}
+TEST_CASE("sections") {{
+    std::size_t const n = std::strtoul(std::getenv("BENCH_N"), nullptr, 10);
+    if (names.size() != n) {{
+        for (std::size_t i = 0; i < n; ++i) names.push_back("s" + std::to_string(i));
+        ran.assign(n, 0);
+    }}
+    if (std::strcmp(std::getenv("BENCH_SHAPE"), "depth") == 0) nest(0);
+    else for (std::size_t i = 0; i < n; ++i) {section}(names[i].c_str()) {{ ++ran[i]; }}
+}}
+TEST_CASE("each section ran once") {{
+    for (int r : ran) CHECK(r == 1);
+}}
+"""
+SECTIONS_CAP = 60.0  # seconds: a run that takes longer is stopped and shown as over it
+
+
+def sections_scale(work, runs):
+    """The "## Sections at scale" section: one test of 1,000 and 10,000 sections side by side, and as
+    deep, under tavo in process and supervised and under doctest and Catch2, and its goals."""
+    exes = {"tavo": build(work, "sections_tavo", "tavo", (ROOT / "bench" / "sections.cpp").read_text())}
+    for fw, section in (("doctest", "SUBCASE"), ("catch2", "SECTION")):
+        exes[fw] = build(work, f"sections_{fw}", fw, PEER_SECTIONS.format(prologue=PROLOGUE[fw], section=section))
+    kinds = {"tavo, in process": ["tavo", "--in-process"], "tavo, supervised": ["tavo"], "doctest": ["doctest"],
+             "Catch2": ["catch2"]}
+    shapes = [("siblings", 1000), ("siblings", 10000), ("depth", 1000), ("depth", 10000)]
+    over = {}  # (kind, shape) -> the least N that was over the cap
+
+    def once(key):
+        kind, shape, n = key
+        if n >= over.get((kind, shape), float("inf")):  # this size, or a smaller one, was over the cap
+            return float("inf")
+        cmd = kinds[kind]
+        start = time.perf_counter()
+        try:
+            result = subprocess.run([str(exes[cmd[0]]), *cmd[1:]], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                    env=dict(run_env(n), BENCH_SHAPE=shape), timeout=SECTIONS_CAP)
+        except subprocess.TimeoutExpired:
+            over[(kind, shape)] = min(n, over.get((kind, shape), n))
+            return float("inf")
+        if result.returncode != 0:
+            sys.exit(f"failed: {kind} {shape} {n}\n{result.stderr.decode(errors='replace')[-3000:]}")
+        return time.perf_counter() - start
+
+    keys = [(kind, shape, n) for shape, n in shapes for kind in kinds]
+    secs = interleaved(runs, keys, once)
+    print("sections:", secs, flush=True)
+
+    def cell(t):
+        return f"> {SECTIONS_CAP:.0f} s" if t == float("inf") else f"{t:.3f} s"
+
+    lines = [
+        "## Sections at scale",
+        "",
+        "Whole runs, at -O2, of a program of one test of N sections with names made at run time, and a second "
+        "test that checks each ran once: side by side in a loop (the test runs N times, entering one each "
+        "time; every run meets all N) and each inside the one before (one run enters all N). tavo runs it "
+        f"under `tavo::main` in process and supervised (one worker); a run over {SECTIONS_CAP:.0f} s is stopped.",
+        "",
+        "| sections | " + " | ".join(kinds) + " |",
+        "| --- | " + " | ".join("---:" for _ in kinds) + " |",
+        *(f"| {n:,} {'side by side' if shape == 'siblings' else 'deep'} | " +
+          " | ".join(cell(secs[(kind, shape, n)]) for kind in kinds) + " |" for shape, n in shapes),
+        "",
+    ]
+    worst = max(secs[(kind, shape, 10000)] for kind in ("tavo, in process", "tavo, supervised")
+                for shape in ("siblings", "depth"))
+    goals = [("10,000 sections side by side, and 10,000 deep, run in under a second, in process and supervised",
+              worst < 1.0, cell(worst))]
+    return lines, goals
+
+
 # A project of many small test sources and one main, as real ones are laid out, built by CMake on
 # all cores and on two.
 PROJECT_TESTS = 20
@@ -914,7 +998,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--smoke", action="store_true", help="smallest sizes, once each, nothing in docs/")
     parser.add_argument("--only", choices=["compile", "values", "shapes", "command-line", "isolation", "protocol",
-                                           "project"],
+                                           "project", "sections"],
                         help="only this section, spliced into docs/benchmarks.md (with --smoke, into a copy)")
     args = parser.parse_args()
 
@@ -944,6 +1028,7 @@ def main():
         # A pipe's hand-overs between two processes vary from run to run; more rounds steady the median.
         "protocol": lambda: protocol(work, proto_n, 3 * build_reps),
         "project": lambda: project(work, opts, build_reps, project_sources),
+        "sections": lambda: sections_scale(work, build_reps),
     }
     sections = [measure[args.only]()] if args.only else [section() for section in measure.values()]
     if args.only:

@@ -1,5 +1,7 @@
 // Tests defined by their text, with sections, over fixtures and type lists, skipped or hidden:
 // what each runs, how often, and the one record it ends in.
+#include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <tavo/detail/crash_site.hpp>
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_isolation.hpp>
 #include <tavo/tavo_registry.hpp>
@@ -152,6 +155,87 @@ TAVO_TEST_TEMPLATE("typed", T, char, std::pair<int, long>, std::string) { trail.
 
 TAVO_CASE("hidden", "[.][slow]") { trail.emplace_back("hidden ran"); }
 
+// Sections by the ten thousand, side by side and each inside the last: each runs once, and a
+// failure names its path. The last section to run checks, in whatever process runs the test,
+// that every one before it ran once.
+namespace {
+std::size_t const many = 10000;
+std::vector<std::string> const many_names = [] {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < many; ++i)
+        names.push_back("s" + std::to_string(i));
+    return names;
+}();
+std::vector<int> many_ran;
+int leaves_ran[2] = {};
+std::size_t const fails_at[] = {1234, many - 1};
+
+bool every_one_ran(int times)
+{
+    for (int n : many_ran)
+        if (n != times)
+            return false;
+    return true;
+}
+
+// A crash here would be told with the path's names as far as the crash record's block holds them.
+bool crash_site_is_cut()
+{
+    std::string want = " (in section '";
+    for (std::string const& name : many_names)
+        want += name + " / ";
+    want.resize(tavo::detail::crash_site::size / 2);
+    std::size_t length = 0;
+    char const* const text = tavo::detail::crash_site::text(length);
+    return std::string(text, length) == want;
+}
+
+// Every depth is entered on both runs, one for each leaf at the bottom.
+void nest(std::size_t at)
+{
+    TAVO_SECTION(many_names[at].c_str())
+    {
+        ++many_ran[at];
+        if (at + 1 < many) {
+            nest(at + 1);
+            // Back from ten thousand sections within, on the run that reached the last leaf.
+            if (at == many / 2)
+                TAVO_EXPECT(leaves_ran[1] == 0);
+            return;
+        }
+        TAVO_SECTION("leaf a") { ++leaves_ran[0]; }
+        TAVO_SECTION("leaf b")
+        {
+            ++leaves_ran[1];
+            TAVO_EXPECT(every_one_ran(2) && leaves_ran[0] == 1 && leaves_ran[1] == 1);
+            TAVO_EXPECT(crash_site_is_cut());
+            TAVO_EXPECT(false); // the deepest path in the record
+        }
+    }
+}
+} // namespace
+
+TAVO_CASE("at scale: side by side")
+{
+    if (many_ran.size() != many)
+        many_ran.assign(many, 0);
+    for (std::size_t i = 0; i < many; ++i)
+        TAVO_SECTION(many_names[i].c_str())
+        {
+            ++many_ran[i];
+            TAVO_EXPECT(i != fails_at[0] && i != fails_at[1]);
+            if (i == many - 1)
+                TAVO_EXPECT(every_one_ran(1));
+        }
+}
+
+TAVO_CASE("at scale: deep")
+{
+    if (many_ran.size() != many)
+        many_ran.assign(many, 0);
+    nest(0);
+}
+
 namespace {
 
 std::string const file = __FILE__;
@@ -255,6 +339,51 @@ TEST(Sections, AChildProcessRunsEveryPathToo)
     ran const r = run("failing paths", true);
     ASSERT_EQ(r.log.size(), 2u);
     EXPECT_EQ(r.log[1], run("failing paths").log[1]);
+}
+
+// Ten thousand sections side by side and as deep, in process and in a worker: the same record.
+TEST(Sections, TenThousandRunOnceEachAndFailuresNameTheirPath)
+{
+    tavo::suite const all = tavo::registered();
+    std::string deep_path, half_path;
+    for (std::size_t i = 0; i < many; ++i) {
+        deep_path += many_names[i] + " / ";
+        if (i == many / 2)
+            half_path = deep_path.substr(0, deep_path.size() - 3);
+    }
+    struct scale_case {
+        char const* name;
+        std::vector<std::string> failed; // each failure's path, in order
+        std::vector<int> ran;            // how often each section ran, here
+    };
+    scale_case const cases[] = {
+        {"at scale: side by side", {"s1234", "s9999"}, std::vector<int>(many, 1)},
+        {"at scale: deep", {deep_path + "leaf b", half_path}, std::vector<int>(many, 2)},
+    };
+    for (scale_case const& c : cases) {
+        many_ran.assign(many, 0);
+        leaves_ran[0] = leaves_ran[1] = 0;
+        ran const r = run(c.name);
+        ASSERT_EQ(r.log.size(), 2u) << c.name;
+        std::string const& record = r.log[1];
+        EXPECT_EQ(record.rfind(std::string("failure ") + c.name + ' ', 0), 0u) << c.name;
+        // One failure for each path, and no other: the checks that every section ran once pass.
+        std::size_t from = 0;
+        for (std::string const& path : c.failed) {
+            std::size_t const at = record.find(' ' + path + ": ", from);
+            ASSERT_NE(at, std::string::npos) << c.name << ": " << path;
+            from = at + path.size();
+        }
+        EXPECT_EQ(std::count(record.begin(), record.end(), '|'), static_cast<long>(c.failed.size() - 1)) << c.name;
+        EXPECT_EQ(many_ran, c.ran) << c.name;
+
+        // A worker's record tells the same paths; its counts stay in the worker.
+        main_outcome const there = run_main_of({c.name, "--reporter", "plain"}, all, "Shapes");
+        EXPECT_EQ(there.status, 1) << c.name;
+        for (std::string const& path : c.failed)
+            EXPECT_NE(there.out.find(' ' + path + ": "), std::string::npos) << c.name << ": " << path;
+        EXPECT_NE(there.out.find("0 passed, 1 failed"), std::string::npos) << c.name;
+    }
 }
 
 // A listener without the optional operation is told of a skip as a success that says so.

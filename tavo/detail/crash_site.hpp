@@ -63,7 +63,8 @@ public:
                 b[3 + n++] = safe ? s[i] : shown(s[i]);
         };
         put(" (in section '", 14, true);
-        for (std::size_t i = 0; i < names.size(); ++i) {
+        // Deep in sections, the text is full long before the last name: the rest would add nothing.
+        for (std::size_t i = 0; i < names.size() && n < text_room; ++i) {
             if (i != 0)
                 put(" / ", 3, true);
             put(names[i].data(), names[i].size(), false);

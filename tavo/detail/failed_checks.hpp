@@ -40,7 +40,8 @@ public:
     {
         {
             lock const held;
-            f.sections = path();
+            if (path().size() == depth())
+                f.sections = path();
         }
         if (context_top != nullptr)
             f.context = context_lines();
@@ -103,11 +104,35 @@ public:
     static void set_path(lean_vector<std::string> const& p) noexcept
     {
         lock const held;
+        depth() = p.size();
         try {
             path() = p;
         } catch (...) {
             path().clear();
         }
+    }
+
+    // The test entered a section inside those it was in, and left it: one name more or less, so
+    // a test thousands of sections deep does not copy its path at each. Out of memory for a name,
+    // failures go without their sections until the test is back above that one.
+    static void enter_path(std::string const& name) noexcept
+    {
+        lock const held;
+        if (path().size() == depth()++) {
+            try {
+                path().push_back(name);
+            } catch (...) { // NOLINT(bugprone-empty-catch): the path stays short of the depth
+            }
+        }
+    }
+
+    static void leave_path() noexcept
+    {
+        lock const held;
+        if (depth() > 0)
+            --depth();
+        if (path().size() > depth())
+            path().pop_back();
     }
 
     static void clear() noexcept
@@ -151,11 +176,18 @@ private:
         return *r;
     }
 
+    // The names of the sections the test is in; whole when as many as `depth`.
     static lean_vector<std::string>& path() noexcept
     {
         alignas(lean_vector<std::string>) static unsigned char storage[sizeof(lean_vector<std::string>)];
         static auto* const p = new (storage) lean_vector<std::string>();
         return *p;
+    }
+
+    static std::size_t& depth() noexcept
+    {
+        static std::size_t d = 0;
+        return d;
     }
 
     class lock {

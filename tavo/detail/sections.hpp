@@ -51,15 +51,28 @@ class section_tree {
         char const* file;
         int line;
         std::size_t parent;
-        lean_vector<std::size_t> children;
+        std::size_t hash;                // of its site under its parent, where the index finds it
+        std::size_t children = 0;        // met so far
+        std::size_t first = 0, last = 0; // of those, in the order met; 0 for none
+        std::size_t next = 0;            // the section met after this one under its parent
+        std::size_t expected = 0;        // the one of its sections likely met next: see enter
+        std::size_t done_children = 0;   // of those, the ones done
         bool done = false;
         bool entered_one = false; // a section under this one was entered in this run
         bool finished = false;    // this run left the section at the end of its body
         int exceptions = 0;       // uncaught when the run entered it
     };
     lean_vector<node> nodes;
+    // Every section but the top, by its parent and site: open addressing over a power of two
+    // slots, 0 for an empty one (the top is no one's child), at most half of them full. A test
+    // may meet thousands of sections side by side, on each of as many runs.
+    lean_vector<std::size_t> index;
     std::size_t cursor = 0;  // the section the test is in; 0, the test itself, outside all
     std::size_t deepest = 0; // the innermost section entered in this run
+    std::size_t depth = 0;   // of the cursor: how many sections the test is in
+    // The names of the sections the test is in, outermost first, kept as they are entered and
+    // left. Shorter than `depth` once memory ran out for one, until the test is back above it.
+    lean_vector<std::string> names_now;
     bool trace_lost = false;
 
     lean_vector<std::string> names_of(std::size_t at) const
@@ -72,21 +85,68 @@ class section_tree {
         return names;
     }
 
-    // Where failed checks and a crash record say the test is.
+    // Where a crash record says the test is; without the place if memory ran out for a name.
     void now_in(std::size_t at) const
     {
-        lean_vector<std::string> names;
-        try {
-            names = names_of(at);
-        } catch (...) { // NOLINT(bugprone-empty-catch): out of memory, the records go without the place
-        }
-        failed_checks::set_path(names);
-        crash_site::set(names, nodes[at].file, nodes[at].line);
+        if (names_now.size() == depth)
+            crash_site::set(names_now, nodes[at].file, nodes[at].line);
+        else
+            crash_site::clear();
     }
 
     static bool same_site(node const& n, char const* name, char const* file, int line)
     {
-        return n.line == line && n.name == name && (n.file == file || std::strcmp(n.file, file) == 0);
+        return n.line == line && (n.file == file || std::strcmp(n.file, file) == 0) &&
+               std::strcmp(n.name.c_str(), name) == 0;
+    }
+
+    // Of the parent, the name and the line. The file is left to same_site: one file may come as
+    // two pointers (a header's inline function in two sources), and hashing its text would cost
+    // a pass over the path for every lookup; one name on one line of two files is rare.
+    static std::size_t hash_of(std::size_t parent, char const* name, int line)
+    {
+        unsigned long long h = 14695981039346656037ULL;
+        for (; *name != '\0'; ++name)
+            h = (h ^ static_cast<unsigned char>(*name)) * 1099511628211ULL;
+        h ^= parent * 0x9e3779b97f4a7c15ULL + static_cast<unsigned>(line);
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+
+    // The index's slot of this site under `parent`: its section's, or the empty one it would take.
+    std::size_t slot_of(std::size_t h, std::size_t parent, char const* name, char const* file, int line) const
+    {
+        std::size_t const mask = index.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            std::size_t const at = index[i];
+            if (at == 0 ||
+                (nodes[at].hash == h && nodes[at].parent == parent && same_site(nodes[at], name, file, line)))
+                return i;
+        }
+    }
+
+    // Room in the index for one more section, before the node is added.
+    void make_room()
+    {
+        if (2 * nodes.size() < index.size())
+            return;
+        lean_vector<std::size_t> grown(index.empty() ? 16 : 2 * index.size(), 0);
+        std::size_t const mask = grown.size() - 1;
+        for (std::size_t at = 1; at < nodes.size(); ++at) {
+            std::size_t i = nodes[at].hash & mask;
+            while (grown[i] != 0)
+                i = (i + 1) & mask;
+            grown[i] = at;
+        }
+        index = std::move(grown);
+    }
+
+    void mark_done(std::size_t at)
+    {
+        if (nodes[at].done)
+            return;
+        nodes[at].done = true;
+        if (at != 0)
+            ++nodes[nodes[at].parent].done_children;
     }
 
 public:
@@ -111,8 +171,10 @@ public:
     // A new test.
     void clear()
     {
-        nodes.assign(1, node{std::string(), "", 0, 0, {}});
-        cursor = deepest = 0;
+        nodes.assign(1, node{std::string(), "", 0, 0, 0});
+        index.clear();
+        cursor = deepest = depth = 0;
+        names_now.clear();
         trace.clear();
         trace_lost = false;
     }
@@ -122,9 +184,14 @@ public:
 
     void begin_run()
     {
-        for (node& n : nodes)
-            n.entered_one = n.finished = false;
-        cursor = deepest = 0;
+        // What the last run entered, the only sections it marked: the path down to its deepest.
+        for (std::size_t at = deepest;; at = nodes[at].parent) {
+            nodes[at].entered_one = nodes[at].finished = false;
+            if (at == 0)
+                break;
+        }
+        cursor = deepest = depth = 0;
+        names_now.clear();
         failed_checks::set_path({});
         crash_site::clear();
     }
@@ -133,28 +200,40 @@ public:
     {
         name = name != nullptr ? name : "";
         file = file != nullptr ? file : "";
-        std::size_t found = 0;
-        for (std::size_t c : nodes[cursor].children)
-            if (same_site(nodes[c], name, file, line))
-                found = c;
-        if (found == 0) {
-            found = nodes.size();
-            nodes.push_back(node{name, file, line, cursor, {}});
-            nodes[cursor].children.push_back(found);
+        // Each run meets the sections under one in the order the last met them, so the one after
+        // the last found is nearly always the one asked for, and no hash need be computed.
+        std::size_t found = nodes[cursor].expected;
+        if (found == 0 || !same_site(nodes[found], name, file, line)) {
+            std::size_t const h = hash_of(cursor, name, line);
+            found = index.empty() ? 0 : index[slot_of(h, cursor, name, file, line)];
+            if (found == 0) {
+                make_room();
+                found = nodes.size();
+                nodes.push_back(node{name, file, line, cursor, h});
+                index[slot_of(h, cursor, name, file, line)] = found;
+                node& parent = nodes[cursor];
+                ++parent.children;
+                (parent.last == 0 ? parent.first : nodes[parent.last].next) = found;
+                parent.last = found;
+            }
         }
+        nodes[cursor].expected = nodes[found].next != 0 ? nodes[found].next : nodes[cursor].first;
         // Off the path a run was limited to, a section counts as done before it runs.
-        if (!only_path().empty()) {
-            std::size_t depth = 0;
-            for (std::size_t at = cursor; at != 0; at = nodes[at].parent)
-                ++depth;
-            if (depth < only_path().size() && nodes[found].name != only_path()[depth])
-                nodes[found].done = true;
-        }
+        if (depth < only_path().size() && nodes[found].name != only_path()[depth])
+            mark_done(found);
         if (nodes[cursor].entered_one || nodes[found].done)
             return false;
         nodes[cursor].entered_one = true;
         cursor = deepest = found;
+        ++depth;
         nodes[cursor].exceptions = std::uncaught_exceptions();
+        if (names_now.size() + 1 == depth) {
+            try {
+                names_now.push_back(nodes[cursor].name);
+            } catch (...) { // NOLINT(bugprone-empty-catch): out of memory, the records go without the place
+            }
+        }
+        failed_checks::enter_path(nodes[cursor].name);
         now_in(cursor);
         note([&] {
             section_event e = section_event::now(true);
@@ -171,6 +250,10 @@ public:
         note([] { return section_event::now(false); });
         nodes[cursor].finished = std::uncaught_exceptions() == nodes[cursor].exceptions;
         cursor = nodes[cursor].parent;
+        --depth;
+        if (names_now.size() > depth)
+            names_now.pop_back();
+        failed_checks::leave_path();
         now_in(cursor);
     }
 
@@ -183,14 +266,14 @@ public:
     {
         failed_checks::set_path({});
         crash_site::clear();
+        // The sections around the deepest were entered, so none was done before.
         std::size_t at = deepest;
-        nodes[at].done = true;
+        mark_done(at);
         while (at != 0) {
             at = nodes[at].parent;
-            bool all = true;
-            for (std::size_t c : nodes[at].children)
-                all = all && nodes[c].done;
-            nodes[at].done = all && (at == 0 ? returned : nodes[at].finished);
+            bool const all = nodes[at].done_children == nodes[at].children;
+            if (all && (at == 0 ? returned : nodes[at].finished))
+                mark_done(at);
         }
         return !nodes[0].done;
     }
