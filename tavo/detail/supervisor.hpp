@@ -144,6 +144,23 @@ class supervisor {
 
     bool per_test() const { return how.jobs > 1 || how.isolate || how.policy.may_stop(); }
 
+    // A test handed out and not started yet: the worker was given it, or its range goes on to it.
+    static bool waiting(slot const& s) { return s.running == none && s.next < s.end; }
+
+    // Under --timeout a worker has as long to start a test it was handed as the test has to run:
+    // a thread a test left behind may take the hand-out from the command pipe, and the worker
+    // would wait for it for ever.
+    bool on_the_clock(slot const& s) const
+    {
+        return s.pid > 0 && limits_time(how.timeout) && !s.timed_out && (s.running != none || waiting(s));
+    }
+    void set_deadline(slot& s) const
+    {
+        if (limits_time(how.timeout))
+            s.deadline =
+                clock::now() + std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(how.timeout));
+    }
+
     static void close_fd(int& fd)
     {
         if (fd >= 0)
@@ -256,6 +273,7 @@ class supervisor {
         s.pid = pid;
         s.next = from;
         s.end = to;
+        set_deadline(s);
         next_test = to;
     }
 
@@ -284,6 +302,7 @@ class supervisor {
             }
             s.next = from;
             s.end = to;
+            set_deadline(s);
             next_test = to;
         }
     }
@@ -323,9 +342,7 @@ class supervisor {
             if (get_wide(m, at, s.out_from) && get_wide(m, at, s.err_from)) {
                 s.running = index;
                 s.next = index + 1;
-                if (limits_time(how.timeout))
-                    s.deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
-                                                    std::chrono::duration<double>(how.timeout));
+                set_deadline(s);
             }
             return;
         }
@@ -335,6 +352,8 @@ class supervisor {
             !get_text(m, at, x.err, null) || !get_trace(m, at, x.trace) || !decoded(m.substr(at), x.o, x.checks))
             return;
         s.running = none;
+        if (waiting(s))
+            set_deadline(s); // the next of its range starts at once
         ended(index, std::move(x));
     }
 
@@ -375,6 +394,13 @@ class supervisor {
             result x = error_result(cause.append(where, length), s);
             x.o.sections = crash_site::sections(s.site);
             ended(s.running, std::move(x));
+        } else if (s.timed_out && waiting(s)) {
+            // The worker never took the test it was handed: its error, never run again; the rest
+            // of the range goes to the next worker.
+            result x;
+            x.o = ended_outcome(timed_out_after(timeout_text(how.timeout)) +
+                                " before it started (the worker did not take the test it was handed)");
+            ended(s.next++, std::move(x));
         } else if (interrupt_signal == 0 && (s.next < s.end || platform::exit_status(status) != 0)) {
             note_trouble("a worker ended outside any test: " + ending(status));
         }
@@ -445,7 +471,7 @@ class supervisor {
         int wait_ms = -1;
         clock::time_point const now = clock::now();
         for (slot const& s : slots)
-            if (s.pid > 0 && s.running != none && limits_time(how.timeout) && !s.timed_out) {
+            if (on_the_clock(s)) {
                 auto const left = std::chrono::ceil<std::chrono::milliseconds>(s.deadline - now).count();
                 int const ms = static_cast<int>(std::max<long long>(0, std::min<long long>(left, 1 << 30)));
                 wait_ms = wait_ms < 0 ? ms : std::min(wait_ms, ms);
@@ -484,7 +510,7 @@ class supervisor {
                 s.drained = false;
         clock::time_point const later = clock::now();
         for (slot& s : slots)
-            if (s.pid > 0 && s.running != none && limits_time(how.timeout) && !s.timed_out && s.deadline <= later) {
+            if (on_the_clock(s) && s.deadline <= later) {
                 s.timed_out = true;
                 kill_worker(s);
             }
