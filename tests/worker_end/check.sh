@@ -6,6 +6,7 @@
 #     on two, and a worker for each test.
 #   words: words written to standard output and error reach standard error, after a line naming
 #     the worker's tests; the reports and the exit status are as without them.
+#   leaks: in a build with LeakSanitizer, a test's leak is told on standard error the same way.
 set -u
 case=$1 program=$2
 dir=$(mktemp -d)
@@ -57,6 +58,14 @@ words)
   run 0 --in-process
   grep -qx 'late words' "$dir/out" && grep -qx 'late words' "$dir/err" && ! grep -q 'worker' "$dir/err" ||
     fail "--in-process: standard output $(cat "$dir/out"), standard error $(cat "$dir/err")"
+  ;;
+leaks)
+  # A sanitizer build's: the leak a test left is reported at the worker's exit, which aborts.
+  export TAVO_LATE=leak
+  "$program" >"$dir/out" 2>"$dir/err" && fail "a leak, yet exit status 0"
+  grep -qx "tavo: a worker wrote this after its last test (it ran 3 tests, 'passes' first and 'passesLast' last):" \
+    "$dir/err" && grep -q 'ERROR: LeakSanitizer: detected memory leaks' "$dir/err" ||
+    fail "the leak is not on standard error: $(cat "$dir/err")"
   ;;
 *) fail "no such case" ;;
 esac

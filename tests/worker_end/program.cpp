@@ -12,8 +12,8 @@
 #include <tavo/tavo_main.hpp>
 
 namespace {
-// What the program does at its end: TAVO_LATE, one of "check", "thread", "joined", "words" (or
-// unset, nothing). Only in a process that ran a test, so the supervisor's own end does nothing.
+// What the program does at its end: TAVO_LATE, one of "check", "thread", "joined", "words",
+// "leak" (or unset, nothing). Only in a process that ran a test, so the supervisor's own end does nothing.
 bool ran_a_test = false;
 std::atomic<bool> ending{false};
 
@@ -61,9 +61,16 @@ TAVO_TEST(passes)
     TAVO_CHECK(true);
 }
 
+// A block nothing points to once the test returns: LeakSanitizer tells it at the worker's exit.
+int* volatile kept = nullptr;
+
 TAVO_TEST(passesToo)
 {
     ran_a_test = true;
+    if (late("leak")) {
+        kept = new int[16];
+        kept = nullptr;
+    }
     TAVO_CHECK(true);
 }
 
