@@ -328,12 +328,15 @@ class supervisor {
         }
         if (!get_number(m, at, index) || index >= run.size())
             return;
+        // The tests this worker ran, to name them by what it writes at its end.
+        if (m[0] == static_cast<char>(worker_tag::started)) {
+            s.first_ran = s.ran++ == 0 ? index : s.first_ran;
+            s.last_ran = index;
+        }
         if (m[0] == static_cast<char>(worker_tag::started)) {
             if (get_wide(m, at, s.out_from) && get_wide(m, at, s.err_from)) {
                 s.running = index;
                 s.next = index + 1;
-                s.first_ran = s.ran++ == 0 ? index : s.first_ran;
-                s.last_ran = index;
                 if (limits_time(how.timeout))
                     s.deadline = clock::now() + std::chrono::duration_cast<clock::duration>(
                                                     std::chrono::duration<double>(how.timeout));
