@@ -92,6 +92,11 @@ class supervisor {
         // worker whose test closed its write end opens it again through this one.
         bool drained = false;
         char* site = nullptr; // shared with the worker: where its test is (crash_site)
+        // The tests this worker started: the first, the last and how many; and where what it
+        // writes after its last test starts in the capture files, once it has said so.
+        std::size_t first_ran = none, last_ran = none, ran = 0;
+        bool ending = false;
+        std::uint64_t late_out = 0, late_err = 0;
     };
 
     suite const& run;
@@ -336,8 +341,17 @@ class supervisor {
                 note_trouble("a check failed outside any test: " + text);
             return;
         }
+        if (m[0] == static_cast<char>(worker_tag::ending)) {
+            s.ending = get_wide(m, at, s.late_out) && get_wide(m, at, s.late_err);
+            return;
+        }
         if (!get_number(m, at, index) || index >= run.size())
             return;
+        // The tests this worker ran, to name them by what it writes at its end.
+        if (m[0] == static_cast<char>(worker_tag::started)) {
+            s.first_ran = s.ran++ == 0 ? index : s.first_ran;
+            s.last_ran = index;
+        }
         if (m[0] == static_cast<char>(worker_tag::started)) {
             if (get_wide(m, at, s.out_from) && get_wide(m, at, s.err_from)) {
                 s.running = index;
@@ -373,11 +387,41 @@ class supervisor {
             done.emplace_back(index, std::move(x));
     }
 
+    // What a worker wrote after its last test's outcome (static destructors, a sanitizer's report
+    // at exit) belongs to no test's record: on standard error, after a line that says whose it is.
+    void show_late(slot const& s) const
+    {
+        if (!s.ending || s.ran == 0)
+            return;
+        std::string const text = text_from(s.out, s.late_out) + text_from(s.err, s.late_err);
+        if (text.empty())
+            return;
+        std::string line = "tavo: a worker wrote this after its last test (it ran ";
+        if (s.ran == 1)
+            line += "1 test, '" + listed(run[s.first_ran].name()) + "'";
+        else
+            line += std::to_string(s.ran) + " tests, '" + listed(run[s.first_ran].name()) + "' first and '" +
+                    listed(run[s.last_ran].name()) + "' last";
+        line += "):\n";
+        line += text;
+        if (text.back() != '\n')
+            line += '\n';
+        flush_standard_streams();
+        write_all(2, line.data(), line.size());
+    }
+
     // What the worker wrote before it ended, then the test it left running, if any, with the cause.
     void worker_ended(slot& s, int status)
     {
+        // Not waiting: a process the test started may still hold the pipe open. All the worker
+        // itself wrote is there by now, a check that failed in a static destructor too, and is
+        // read before its ending is judged.
         if (s.events >= 0)
-            read_events(s); // not waiting: a process the test started may still hold the pipe open
+            read_events(s);
+        show_late(s);
+        s.first_ran = s.last_ran = none;
+        s.ran = 0;
+        s.ending = false;
         s.drained = false;
         close_fd(s.events);
         close_fd(s.commands);

@@ -3,6 +3,7 @@
 #ifndef TAVO_DETAIL_WORKER_HPP
 #define TAVO_DETAIL_WORKER_HPP
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,9 +28,12 @@ namespace tavo::detail {
 //   'S' index, where the test's output starts in the two capture files (eight bytes each)
 //   'O' index, the test's standard output and error, its section events, then its outcome as
 //       `encoded` writes it
-//   'X' the failed checks that no test ran: between tests, or after the last
+//   'X' the failed checks that no test ran: between tests, or after the last, static destructors'
+//       included
+//   'E' where what the worker writes after its last test's outcome starts in the capture files
+//       (eight bytes each)
 // The supervisor hands out tests as two numbers, the first index and the one past the last.
-enum class worker_tag : char { started = 'S', outcome = 'O', outside = 'X' };
+enum class worker_tag : char { started = 'S', outcome = 'O', outside = 'X', ending = 'E' };
 
 inline void put_wide(std::string& out, std::uint64_t n)
 {
@@ -192,7 +196,8 @@ class worker {
         err_end = se.size;
     }
 
-    void outside_checks()
+    // The failed checks no test ran, as one message appended to `out`.
+    static void outside_checks(std::string& out)
     {
         if (failed_checks::count() == 0)
             return;
@@ -201,7 +206,48 @@ class worker {
         failed_checks::take(failed, total);
         std::string body;
         put_text(body, joined(failed, total, true), false);
-        put_message(pending, worker_tag::outside, body);
+        put_message(out, worker_tag::outside, body);
+    }
+    void outside_checks() { outside_checks(pending); }
+
+    // After the last test a check still fails now and then: in a static destructor, or on a thread
+    // one joins. Each is sent the moment it is recorded, until the process has ended, since nothing
+    // runs after the destructors to send it; under a lock, one message at a time, since checks on
+    // several threads may fail at once.
+    static inline worker* ending_ = nullptr;
+    static inline void (*chained_)() = nullptr;
+    static inline std::atomic_flag sending_ = ATOMIC_FLAG_INIT;
+
+    static void send_late() noexcept
+    {
+        while (sending_.test_and_set(std::memory_order_acquire)) {
+        }
+        try {
+            std::string message;
+            outside_checks(message);
+            int const fd = message.empty() ? -1 : ending_->events.sure();
+            if (fd >= 0)
+                write_all(fd, message.data(), message.size()); // the supervisor may be gone: no matter
+        } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the failure is lost with the worker
+        }
+        sending_.clear(std::memory_order_release);
+        if (chained_ != nullptr)
+            chained_();
+    }
+
+    // What the worker writes from here on, static destructors and a sanitizer's report at exit,
+    // is no test's: the supervisor shows it on its own.
+    void ending()
+    {
+        std::string body;
+        put_wide(body, out_at);
+        put_wide(body, err_at);
+        put_message(pending, worker_tag::ending, body);
+        send();
+        ending_ = this;
+        chained_ = failed_checks::on_recorded;
+        failed_checks::on_recorded = &send_late;
+        send_late(); // what failed before the hook was in place
     }
 
     void started(std::size_t i)
@@ -307,9 +353,8 @@ public:
                 break;
         }
         outside_checks();
-        if (!pending.empty())
-            send();
-        std::exit(0);
+        ending();
+        std::exit(0); // the worker's frame, and `ending_` with it, lasts through the destructors
     }
 };
 
