@@ -97,6 +97,9 @@ class supervisor {
         std::size_t first_ran = none, last_ran = none, ran = 0;
         bool ending = false;
         std::uint64_t late_out = 0, late_err = 0;
+        // A frame failed its check, or told of a test the worker was not running: the worker is
+        // killed, and nothing more it sends is read.
+        bool corrupted = false;
     };
 
     suite const& run;
@@ -232,8 +235,8 @@ class supervisor {
         if (s.err == nullptr)
             s.err = capture_file();
         int events[2] = {-1, -1}, commands[2] = {-1, -1};
-        bool ok = s.out != nullptr && s.err != nullptr && open_pipe(events) &&
-                  (!per_test() || how.isolate || open_pipe(commands));
+        bool ok = s.out != nullptr && s.err != nullptr && open_high_pipe(events) &&
+                  (!per_test() || how.isolate || open_high_pipe(commands));
         platform::process_id pid = -1;
         if (ok) {
             flush_standard_streams(); // a worker inherits what is buffered and would write it again
@@ -312,63 +315,89 @@ class supervisor {
         }
     }
 
-    // The whole messages in the slot's buffer, taken out of it.
+    // The pipes of a worker sit at high numbers, away from those a test opens, closes and opens
+    // again, so that a test's stray write seldom finds them.
+    static bool open_high_pipe(int (&ends)[2])
+    {
+        if (!open_pipe(ends))
+            return false;
+        for (int& fd : ends)
+            fd = platform::move_above(fd, 900);
+        return true;
+    }
+
+    static constexpr char const* corrupted_text =
+        "the worker's messages were corrupted while this test ran (the test wrote into tavo's pipe?)";
+
+    // The whole messages in the slot's buffer, taken out of it; at the first that fails its check
+    // the worker is killed, and its end tells the test it was running.
     void take_messages(slot& s)
     {
         std::size_t at = 0;
-        for (;;) {
-            std::size_t head = at;
-            std::uint32_t length = 0;
-            if (!get_number(s.buffer, head, length) || s.buffer.size() - head < length)
+        std::uint32_t test = 0;
+        std::string message;
+        while (!s.corrupted) {
+            frame_read const got = get_message(s.buffer, at, test, message);
+            if (got == frame_read::partial)
                 break;
-            std::string const message = s.buffer.substr(head, length);
-            at = head + length;
-            on_message(s, message);
+            if (got == frame_read::corrupt || !on_message(s, test, message)) {
+                s.corrupted = true;
+                kill_worker(s);
+            }
         }
-        s.buffer.erase(0, at);
+        if (s.corrupted)
+            s.buffer.clear();
+        else
+            s.buffer.erase(0, at);
     }
 
-    void on_message(slot& s, std::string const& m)
+    // False for a message the worker could not have sent: about a test it is not running, or
+    // one that does not read back.
+    bool on_message(slot& s, std::uint32_t test, std::string const& m)
     {
-        if (m.empty())
-            return;
         std::size_t at = 1;
         std::uint32_t index = 0;
         if (m[0] == static_cast<char>(worker_tag::outside)) {
             std::string text;
             bool null = false;
-            if (get_text(m, at, text, null))
-                note_trouble("a check failed outside any test: " + text);
-            return;
+            if (test != no_test || s.running != none || !get_text(m, at, text, null))
+                return false;
+            note_trouble("a check failed outside any test: " + text);
+            return true;
         }
         if (m[0] == static_cast<char>(worker_tag::ending)) {
-            s.ending = get_wide(m, at, s.late_out) && get_wide(m, at, s.late_err);
-            return;
+            s.ending =
+                test == no_test && s.running == none && get_wide(m, at, s.late_out) && get_wide(m, at, s.late_err);
+            return s.ending;
         }
-        if (!get_number(m, at, index) || index >= run.size())
-            return;
+        if (!get_number(m, at, index) || index != test || index >= run.size())
+            return false;
+        bool const started = m[0] == static_cast<char>(worker_tag::started);
+        if (started ? s.running != none || index != s.next || s.next >= s.end : s.running != index)
+            return false;
         // The tests this worker ran, to name them by what it writes at its end.
-        if (m[0] == static_cast<char>(worker_tag::started)) {
+        if (started) {
             s.first_ran = s.ran++ == 0 ? index : s.first_ran;
             s.last_ran = index;
         }
-        if (m[0] == static_cast<char>(worker_tag::started)) {
-            if (get_wide(m, at, s.out_from) && get_wide(m, at, s.err_from)) {
-                s.running = index;
-                s.next = index + 1;
-                set_deadline(s);
-            }
-            return;
+        if (started) {
+            if (!get_wide(m, at, s.out_from) || !get_wide(m, at, s.err_from))
+                return false;
+            s.running = index;
+            s.next = index + 1;
+            set_deadline(s);
+            return true;
         }
         result x;
         bool null = false;
-        if (m[0] != static_cast<char>(worker_tag::outcome) || !get_text(m, at, x.out, null) ||
-            !get_text(m, at, x.err, null) || !get_trace(m, at, x.trace) || !decoded(m.substr(at), x.o, x.checks))
-            return;
+        if (!get_text(m, at, x.out, null) || !get_text(m, at, x.err, null) || !get_trace(m, at, x.trace) ||
+            !decoded(m.substr(at), x.o, x.checks))
+            return false;
         s.running = none;
         if (waiting(s))
             set_deadline(s); // the next of its range starts at once
         ended(index, std::move(x));
+        return true;
     }
 
     static bool failed(result const& x) { return x.o.kind == outcome_kind::failure || x.o.kind == outcome_kind::error; }
@@ -429,7 +458,9 @@ class supervisor {
         s.buffer.clear();
         if (s.running != none) {
             std::string cause = ending(status);
-            if (s.timed_out)
+            if (s.corrupted)
+                cause = corrupted_text;
+            else if (s.timed_out)
                 cause = timed_out_after(timeout_text(how.timeout));
             else if (interrupt_signal != 0)
                 cause = interrupted_text();
@@ -438,6 +469,14 @@ class supervisor {
             result x = error_result(cause.append(where, length), s);
             x.o.sections = crash_site::sections(s.site);
             ended(s.running, std::move(x));
+        } else if (s.corrupted && waiting(s)) {
+            // Between two tests of its range: the next may have started unheard, so it is told
+            // and never run again.
+            result x;
+            x.o = ended_outcome(corrupted_text);
+            ended(s.next++, std::move(x));
+        } else if (s.corrupted) {
+            note_trouble("the worker's messages were corrupted after its last test (a test wrote into tavo's pipe?)");
         } else if (s.timed_out && waiting(s)) {
             // The worker never took the test it was handed: its error, never run again; the rest
             // of the range goes to the next worker.
@@ -454,6 +493,7 @@ class supervisor {
         s.running = none;
         s.next = s.end = 0;
         s.timed_out = false;
+        s.corrupted = false;
     }
 
     std::string interrupted_text() const

@@ -24,7 +24,7 @@
 
 namespace tavo::detail {
 
-// A message is its length in four bytes, then a tag and what the tag says:
+// A message is a tag and what the tag says, in a frame (put_message):
 //   'S' index, where the test's output starts in the two capture files (eight bytes each)
 //   'O' index, the test's standard output and error, its section events, then its outcome as
 //       `encoded` writes it
@@ -92,12 +92,73 @@ inline bool get_trace(std::string const& in, std::size_t& at, lean_vector<sectio
     return true;
 }
 
-// Appends one framed message; `body` is everything after the tag.
-inline void put_message(std::string& out, worker_tag tag, std::string const& body)
+// Each message goes in a frame: a magic number, the length of the tag and body, the number of the
+// test the worker runs (`no_test` between tests), the tag and body, then an FNV-1a checksum of all
+// after the magic. Bytes a test writes into the pipe by mistake (a log line to a descriptor it
+// closed, whose number the pipe took since) fail the magic or the checksum, and the supervisor
+// ends the worker rather than read them as a message. A test that forges frames on purpose is not
+// guarded against.
+constexpr std::uint32_t frame_magic = 0x31467674U; // "tvF1" on the wire
+constexpr std::uint32_t no_test = 0xffffffffU;
+constexpr std::size_t frame_header = 12; // the magic, the length and the test's number
+constexpr std::size_t frame_trailer = 4; // the checksum
+
+inline std::uint32_t frame_checksum(char const* data, std::size_t size)
 {
+    std::uint32_t h = 2166136261U;
+    for (std::size_t i = 0; i < size; ++i) {
+        h ^= static_cast<unsigned char>(data[i]);
+        h *= 16777619U;
+    }
+    return h;
+}
+
+// Appends one framed message from the worker running `test`; `body` is everything after the tag.
+inline void put_message(std::string& out, worker_tag tag, std::uint32_t test, std::string const& body)
+{
+    std::size_t const start = out.size();
+    put_number(out, frame_magic);
     put_number(out, static_cast<std::uint32_t>(body.size() + 1));
+    put_number(out, test);
     out += static_cast<char>(tag);
     out += body;
+    put_number(out, frame_checksum(out.data() + start + 4, out.size() - start - 4));
+}
+
+enum class frame_read { whole, partial, corrupt };
+
+// The frame at `at` in `in`: whole, with the test's number, the tag and the body in `message`,
+// and `at` past it; partial, when the rest has not come yet; or corrupt, at the first byte that
+// shows it.
+inline frame_read get_message(std::string const& in, std::size_t& at, std::uint32_t& test, std::string& message)
+{
+    std::size_t const left = in.size() - at;
+    for (std::size_t k = 0; k < 4 && k < left; ++k)
+        if (static_cast<unsigned char>(in[at + k]) != ((frame_magic >> (8 * k)) & 0xffU))
+            return frame_read::corrupt;
+    if (left < 4)
+        return frame_read::partial;
+    std::size_t head = at + 4;
+    std::uint32_t length = 0;
+    if (!get_number(in, head, length))
+        return frame_read::partial;
+    if (length == 0)
+        return frame_read::corrupt;
+    if (!get_number(in, head, test))
+        return frame_read::partial;
+    std::uint32_t sum = 0;
+    std::size_t tail = head + length;
+    if (in.size() - head < length || !get_number(in, tail, sum))
+        return frame_read::partial;
+    if (sum != frame_checksum(in.data() + at + 4, frame_header - 4 + length))
+        return frame_read::corrupt;
+    char const tag = in[head];
+    if (tag != static_cast<char>(worker_tag::started) && tag != static_cast<char>(worker_tag::outcome) &&
+        tag != static_cast<char>(worker_tag::outside) && tag != static_cast<char>(worker_tag::ending))
+        return frame_read::corrupt;
+    message.assign(in, head, length);
+    at = tail;
+    return frame_read::whole;
 }
 
 // What the supervisor set up for a worker before forking it: the worker's own descriptors and,
@@ -206,7 +267,7 @@ class worker {
         failed_checks::take(failed, total);
         std::string body;
         put_text(body, joined(failed, total, true), false);
-        put_message(out, worker_tag::outside, body);
+        put_message(out, worker_tag::outside, no_test, body);
     }
     void outside_checks() { outside_checks(pending); }
 
@@ -242,7 +303,7 @@ class worker {
         std::string body;
         put_wide(body, out_at);
         put_wide(body, err_at);
-        put_message(pending, worker_tag::ending, body);
+        put_message(pending, worker_tag::ending, no_test, body);
         send();
         ending_ = this;
         chained_ = failed_checks::on_recorded;
@@ -256,7 +317,7 @@ class worker {
         put_number(body, static_cast<std::uint32_t>(i));
         put_wide(body, out_at);
         put_wide(body, err_at);
-        put_message(pending, worker_tag::started, body);
+        put_message(pending, worker_tag::started, static_cast<std::uint32_t>(i), body);
     }
 
     // A test that blocked the crash signals would let a later test's crash go unseen, or end it
@@ -297,7 +358,7 @@ class worker {
         put_text(body, read_range(2, err_at, err_end), false);
         put_trace(body, section_tree::current().trace);
         body += encoded(o, checks_so_far() - before);
-        put_message(pending, worker_tag::outcome, body);
+        put_message(pending, worker_tag::outcome, static_cast<std::uint32_t>(i), body);
         out_at = out_end;
         err_at = err_end;
         if (out_at > capture_limit || err_at > capture_limit) {

@@ -48,7 +48,7 @@ void steal_from(int fd)
 TAVO_TEST(leavesAThiefBehind)
 {
     int thieves = 0;
-    for (int fd = 3; fd < 256; ++fd)
+    for (int fd = 3; fd < 1024; ++fd) // tavo keeps its pipes high
         if (readable_pipe(fd)) {
             std::thread(steal_from, fd).detach();
             ++thieves;

@@ -134,6 +134,21 @@ inline bool open_pipe(int (&ends)[2])
 #endif
 }
 
+// The same open file under the lowest free number at `floor` or above, close-on-exec, the old
+// number closed; `fd` itself where no such number is free (a lower limit on descriptors). A test
+// that closed a descriptor of its own and writes to it again, or writes to a number by mistake,
+// then hits a low number, not a pipe tavo moved up here.
+inline int move_above(int fd, int floor)
+{
+    if (fd < 0 || fd >= floor)
+        return fd;
+    int const high = ::fcntl(fd, F_DUPFD_CLOEXEC, floor);
+    if (high < 0)
+        return fd;
+    ::close(fd);
+    return high;
+}
+
 // Waits up to `timeout_ms` (-1: for ever) until `fd` has something to read or its writer is gone,
 // through interruptions: 1 then, 0 when the time ran out, -1 on an error.
 inline int wait_readable(int fd, int timeout_ms)
