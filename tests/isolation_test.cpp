@@ -24,6 +24,7 @@
 
 #include <tavo/catch_xml_listener.hpp>
 #include <tavo/detail/catalog.hpp>
+#include <tavo/detail/worker.hpp>
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_death.hpp>
 #include <tavo/tavo_info.hpp>
@@ -379,6 +380,59 @@ TEST(Isolation, TheOutcomeReadsBackExactlyAndOnlyWhole)
         other_kind[0] = 'x';
         EXPECT_FALSE(tavo::detail::decoded(other_kind, got, got_checks));
     }
+}
+
+// A worker's frames read back whole and in order, wait while one is cut short, and a byte a test
+// wrote into the pipe, or any byte of a frame changed, never reads as a message.
+TEST(Isolation, AWorkersFramesReadBackAndStrayBytesDoNot)
+{
+    using tavo::detail::frame_read;
+    using tavo::detail::worker_tag;
+    struct sent {
+        worker_tag tag;
+        std::uint32_t test;
+        std::string body;
+    };
+    sent const messages[] = {
+        {worker_tag::started, 0, std::string(20, '\0')},
+        {worker_tag::outcome, 7, std::string(70000, '\xff')},
+        {worker_tag::outside, tavo::detail::no_test, "a check"},
+        {worker_tag::ending, tavo::detail::no_test, ""},
+    };
+    std::string wire;
+    for (sent const& m : messages)
+        tavo::detail::put_message(wire, m.tag, m.test, m.body);
+    std::size_t at = 0;
+    for (sent const& m : messages) {
+        std::uint32_t test = 0;
+        std::string got;
+        ASSERT_EQ(tavo::detail::get_message(wire, at, test, got), frame_read::whole);
+        EXPECT_EQ(test, m.test);
+        EXPECT_EQ(got, static_cast<char>(m.tag) + m.body);
+    }
+    EXPECT_EQ(at, wire.size());
+
+    std::string one;
+    tavo::detail::put_message(one, worker_tag::started, 3, "abcdefgh");
+    auto const read_of = [](std::string const& in) {
+        std::size_t at = 0;
+        std::uint32_t test = 0;
+        std::string got;
+        return tavo::detail::get_message(in, at, test, got);
+    };
+    for (std::size_t cut = 0; cut < one.size(); ++cut)
+        EXPECT_EQ(read_of(one.substr(0, cut)), frame_read::partial) << cut;
+    for (std::size_t k = 0; k < one.size(); ++k)
+        for (unsigned char flip : {0x01, 0x80, 0xff}) {
+            std::string changed = one;
+            changed[k] = static_cast<char>(static_cast<unsigned char>(changed[k]) ^ flip);
+            EXPECT_NE(read_of(changed), frame_read::whole) << k << " " << int(flip);
+        }
+    for (std::string const& stray : {std::string("l"), std::string("log line\n"), std::string(4, '\0')})
+        EXPECT_EQ(read_of(stray + one), frame_read::corrupt) << stray;
+    std::string unknown_tag;
+    tavo::detail::put_message(unknown_tag, static_cast<worker_tag>('Q'), 3, "");
+    EXPECT_EQ(read_of(unknown_tag), frame_read::corrupt);
 }
 
 // --- through the command line ------------------------------------------------------------------
