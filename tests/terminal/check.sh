@@ -7,6 +7,8 @@
 #   two_workers: the same with --jobs 2, two terminal tests at once.
 #   background: the run is a background job: it takes no terminal; the terminal tests are errors
 #     "stopped: SIGTTOU" and the run still ends, with status 1.
+#   ctrl_c: Ctrl-C typed while a test runs, with the worker's group in the foreground, interrupts
+#     the run: the test's error "interrupted: SIGINT", and the program ends by SIGINT.
 set -u
 case=$1 program=$2
 dir=$(mktemp -d)
@@ -19,7 +21,7 @@ fail() { echo "check.sh $case: $*" >&2; exit 1; }
 on_a_terminal() {
   /usr/bin/python3 - "$@" <<'PY'
 import os, pty, select, signal, sys, time
-background, args = sys.argv[1] == "background", sys.argv[2:]
+background, ctrl_c, args = sys.argv[1] == "background", sys.argv[1] == "ctrl_c", sys.argv[2:]
 pid, master = pty.fork()
 if pid == 0:
     child = os.fork()
@@ -32,6 +34,7 @@ if pid == 0:
         os._exit(90)
     os._exit(os.waitstatus_to_exitcode(status) & 0xFF)
 deadline = time.monotonic() + 30
+seen = b""
 while time.monotonic() < deadline:
     ready, _, _ = select.select([master], [], [], 0.5)
     if ready:
@@ -42,10 +45,16 @@ while time.monotonic() < deadline:
         if not text:
             break
         sys.stderr.buffer.write(text)
+        seen += text
+        if ctrl_c and b"#starting waitsForCtrlC" in seen:
+            os.write(master, b"\x03")
+            ctrl_c = False
 else:
     os.killpg(pid, signal.SIGKILL)
     sys.exit(124)
 _, status = os.waitpid(pid, 0)
+if sys.argv[1] == "ctrl_c" and time.monotonic() > deadline - 25:
+    sys.exit(124) # waitsForCtrlC ran its 10 s out, or another test hung
 sys.exit(os.waitstatus_to_exitcode(status) & 0xFF)
 PY
 }
@@ -84,9 +93,17 @@ run() {
 }
 
 case $case in
-foreground) run foreground - - ;;
-two_workers) run foreground - - --jobs 2 ;;
-background) run background SIGTTOU setsTheModesAgain,readsRawInput,setsTheModesLast ;;
+foreground) run foreground - - --filter -waitsForCtrlC ;;
+two_workers) run foreground - - --jobs 2 --filter -waitsForCtrlC ;;
+background) run background SIGTTOU setsTheModesAgain,readsRawInput,setsTheModesLast --filter -waitsForCtrlC ;;
+ctrl_c)
+  on_a_terminal ctrl_c "$program" --filter waitsForCtrlC 2>"$dir/out"
+  got=$?
+  [[ $got -ne 124 ]] || fail "the run was not interrupted; it wrote: $(cat "$dir/out")"
+  # The shell's status for an end by SIGINT, as the session leader passes it on.
+  [[ $got -eq $((256 - 2)) ]] || fail "exit status $got, not an end by SIGINT; it wrote: $(cat "$dir/out")"
+  grep -q "waitsForCtrlC.*interrupted: SIGINT" "$dir/out" || fail "no interrupted record: $(cat "$dir/out")"
+  ;;
 *) fail "no such case" ;;
 esac
 echo "check.sh $case: as it should be"

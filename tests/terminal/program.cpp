@@ -56,4 +56,7 @@ TAVO_TEST(setsTheModesLast)
     TAVO_CHECK(tcsetattr(0, TCSADRAIN, &modes) == 0);
 }
 
+// Run alone, for Ctrl-C on the terminal to interrupt: the worker's group has the foreground.
+TAVO_TEST(waitsForCtrlC) { sleep_for_ms(10000); }
+
 TAVO_MAIN("Terminal")
