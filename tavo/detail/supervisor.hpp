@@ -100,6 +100,9 @@ class supervisor {
         // A frame failed its check, or told of a test the worker was not running: the worker is
         // killed, and nothing more it sends is read.
         bool corrupted = false;
+        // Stopped reading or setting the terminal another worker has: goes on when it is lent.
+        bool wants_terminal = false;
+        int stopped_by = 0; // the signal that stopped the worker, which was killed for it
     };
 
     suite const& run;
@@ -114,6 +117,13 @@ class supervisor {
     int interrupt_signal = 0;
     bool told_stray = false;
     std::string trouble_; // what went wrong outside any test, for the exit status
+    // The run's terminal, lent to one worker's group at a time so its tests may set its modes and
+    // read it as they would in process; `holder` is that worker, -1 while the supervisor has it.
+    bool terminal = false;
+    platform::process_id holder = -1;
+    // Written to in the background while a worker has the terminal, the supervisor would be
+    // stopped under `stty tostop`: SIGTTOU is ignored meanwhile, and put back for the workers.
+    platform::signal_action terminal_output_saved{};
     int wake[2] = {-1, -1};
     static constexpr int handled[] = {platform::signals::child,       platform::signals::interrupt,
                                       platform::signals::terminate,   platform::signals::hang_up,
@@ -260,6 +270,8 @@ class supervisor {
                 ends.supervisor = platform::parent_process();
                 ends.foreign = foreign;
                 ends.site = s.site;
+                ends.terminal = terminal && holder < 0;
+                ends.terminal_output = terminal ? &terminal_output_saved : nullptr;
                 be_the_worker(run, ends, from, to);
             }
         }
@@ -278,6 +290,10 @@ class supervisor {
             return;
         }
         platform::lead_process_group(pid); // the worker does so too; whichever comes first, no signal misses the group
+        if (terminal && holder < 0) {
+            platform::give_terminal(pid);
+            holder = pid;
+        }
         s.pid = pid;
         s.next = from;
         s.end = to;
@@ -397,7 +413,52 @@ class supervisor {
         if (waiting(s))
             set_deadline(s); // the next of its range starts at once
         ended(index, std::move(x));
+        if (s.pid == holder)
+            pass_terminal();
         return true;
+    }
+
+    // Between the holder's tests, or once it is gone, the terminal goes to a worker stopped waiting
+    // for it, which goes on; with none waiting it stays, or comes back to the supervisor.
+    void pass_terminal()
+    {
+        for (slot& w : slots)
+            if (w.pid > 0 && w.wants_terminal && w.pid != holder) {
+                w.wants_terminal = false;
+                platform::give_terminal(w.pid);
+                holder = w.pid;
+                platform::continue_process_group(w.pid);
+                return;
+            }
+        if (holder < 0)
+            platform::take_terminal();
+    }
+
+    static char const* stop_name(int sig)
+    {
+        namespace sigs = platform::signals;
+        return sig == sigs::stop              ? "SIGSTOP"
+               : sig == sigs::terminal_stop   ? "SIGTSTP"
+               : sig == sigs::terminal_input  ? "SIGTTIN"
+               : sig == sigs::terminal_output ? "SIGTTOU"
+                                              : nullptr;
+    }
+
+    // A stopped worker is never waited on for ever: one that touched the terminal while another
+    // worker has it waits its turn; any other stop is its test's error, and the worker is killed.
+    void worker_stopped(slot& s, int sig)
+    {
+        bool const for_terminal = sig == platform::signals::terminal_input || sig == platform::signals::terminal_output;
+        if (terminal && for_terminal && holder != s.pid && interrupt_signal == 0) {
+            s.wants_terminal = true;
+            auto const holder_at =
+                std::find_if(slots.begin(), slots.end(), [this](slot const& w) { return w.pid == holder; });
+            if (holder < 0 || holder_at == slots.end() || holder_at->running == none)
+                pass_terminal();
+            return;
+        }
+        s.stopped_by = sig;
+        kill_worker(s);
     }
 
     static bool failed(result const& x) { return x.o.kind == outcome_kind::failure || x.o.kind == outcome_kind::error; }
@@ -452,6 +513,17 @@ class supervisor {
         s.ran = 0;
         s.ending = false;
         s.drained = false;
+        s.wants_terminal = false;
+        // The terminal sends the foreground's group the keyboard's interrupt: with the worker's
+        // group there, the supervisor does not get it, and hears of it from the worker's end.
+        bool const held = holder == s.pid;
+        if (held && platform::ending_signal(status) == platform::signals::interrupt && interrupt_signal == 0) {
+            interrupt_signal = platform::signals::interrupt;
+            stop_handing = true;
+            for (slot const& w : slots)
+                if (w.pid > 0 && &w != &s)
+                    kill_worker(w);
+        }
         close_fd(s.events);
         close_fd(s.commands);
         platform::kill_process_group(s.pid); // whatever the test left running in the worker's group
@@ -462,6 +534,8 @@ class supervisor {
                 cause = corrupted_text;
             else if (s.timed_out)
                 cause = timed_out_after(timeout_text(how.timeout));
+            else if (char const* const name = stop_name(s.stopped_by); name != nullptr)
+                cause = std::string("stopped: ") + name;
             else if (interrupt_signal != 0)
                 cause = interrupted_text();
             std::size_t length = 0;
@@ -494,6 +568,11 @@ class supervisor {
         s.next = s.end = 0;
         s.timed_out = false;
         s.corrupted = false;
+        s.stopped_by = 0;
+        if (held) {
+            holder = -1;
+            pass_terminal();
+        }
     }
 
     std::string interrupted_text() const
@@ -520,14 +599,29 @@ class supervisor {
         }
     }
 
+    // The end of a worker killed while stopped.
+    void got_end(slot& s)
+    {
+        int status = 0;
+        platform::process_id got = 0;
+        while ((got = platform::wait_for_process_or_stop(s.pid, status, true)) == s.pid &&
+               platform::stopping_signal(status) != 0) {
+        }
+        worker_ended(s, got == s.pid ? status : -1);
+    }
+
     void reap(bool block)
     {
         for (slot& s : slots) {
             if (s.pid < 0)
                 continue;
             int status = 0;
-            platform::process_id const got = platform::wait_for_process(s.pid, status, block);
-            if (got == s.pid)
+            platform::process_id const got = platform::wait_for_process_or_stop(s.pid, status, block);
+            if (got == s.pid && platform::stopping_signal(status) != 0) {
+                worker_stopped(s, platform::stopping_signal(status));
+                if (block && s.stopped_by != 0) // killed for it: its end comes next
+                    got_end(s);
+            } else if (got == s.pid)
                 worker_ended(s, status);
             else if (got < 0)
                 worker_ended(s, -1); // reaped by the system (SIGCHLD ignored elsewhere): no status
@@ -615,6 +709,11 @@ public:
     supervisor(suite const& tests, supervision h) : run(tests), how(std::move(h)), failures(how.policy)
     {
         slots.resize(std::max<std::size_t>(1, std::min(how.jobs, run.size())));
+        terminal = platform::terminal_in_foreground();
+        if (terminal) {
+            terminal_output_saved = platform::current_action(platform::signals::terminal_output);
+            platform::ignore_signal(platform::signals::terminal_output);
+        }
         open_pipe(wake);
         for (int fd : wake)
             platform::set_nonblocking(fd);
@@ -622,6 +721,10 @@ public:
         wakeup::stray = 0;
         for (std::size_t i = 0; i < handled_count; ++i) {
             saved[i] = platform::current_action(handled[i]);
+            if (handled[i] == platform::signals::child) {
+                platform::handle_child_events(&wakeup::on_signal); // a worker's stop is heard too
+                continue;
+            }
             if (stray_signal(handled[i])) {
                 platform::handle_signal(handled[i], &wakeup::on_stray);
                 continue;
@@ -643,6 +746,11 @@ public:
             if (s.pid > 0)
                 kill_worker(s);
         reap(true);
+        if (terminal) {
+            if (holder >= 0)
+                platform::take_terminal();
+            platform::restore_action(platform::signals::terminal_output, terminal_output_saved);
+        }
         for (std::size_t i = 0; i < handled_count; ++i)
             platform::restore_action(handled[i], saved[i]);
         wakeup::write_end = -1;

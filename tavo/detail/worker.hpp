@@ -171,6 +171,9 @@ struct worker_ends {
     platform::process_id supervisor = 0;
     lean_vector<int> foreign; // the supervisor's other descriptors: report files, other workers' pipes
     char* site = nullptr;     // shared with the supervisor: where the running test is (crash_site)
+    bool terminal = false;    // the worker's group takes the terminal's foreground, lent by the supervisor
+    // What SIGTTOU did before the supervisor, which lends the terminal, ignored it; null: untouched.
+    platform::signal_action const* terminal_output = nullptr;
 };
 
 // One of the worker's descriptors, checked before each use: a test may close it (daemon code closes
@@ -426,6 +429,10 @@ public:
 [[noreturn]] inline void be_the_worker(suite const& run, worker_ends const& ends, std::size_t from, std::size_t to)
 {
     platform::lead_process_group();
+    // Before any test: one that sets the terminal's modes or reads it would be stopped in the
+    // background. The supervisor does so too; whichever comes first, no test runs without it.
+    if (ends.terminal)
+        platform::take_terminal();
     // A supervisor killed outright takes its worker, and what the worker's tests started, with it.
     if (!platform::die_with_parent(ends.supervisor, &on_supervisor_gone))
         platform::end_process_now(1);
@@ -435,6 +442,8 @@ public:
     // The supervisor ignores these; a test may count on their killing or on its own handlers.
     for (int sig : {platform::signals::child, platform::signals::user_1, platform::signals::user_2})
         platform::default_action(sig);
+    if (ends.terminal_output != nullptr)
+        platform::restore_action(platform::signals::terminal_output, *ends.terminal_output);
     platform::unblock_all_signals();
     for (int fd : ends.foreign)
         platform::close_descriptor(fd);

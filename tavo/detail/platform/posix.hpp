@@ -231,6 +231,24 @@ inline process_id wait_for_process(process_id pid, int& status, bool block)
     }
 }
 
+// As `wait_for_process`, and a child stopped (by SIGSTOP, or SIGTTIN reading a terminal it has
+// not the foreground of) is told too, with its status, left stopped.
+inline process_id wait_for_process_or_stop(process_id pid, int& status, bool block)
+{
+    for (;;) {
+        process_id const got = ::waitpid(pid, &status, WUNTRACED | (block ? 0 : WNOHANG));
+        if (got < 0 && errno == EINTR)
+            continue;
+        return got;
+    }
+}
+
+// The signal that stopped a process, from its wait status; 0 when it is not stopped.
+inline int stopping_signal(int status) { return WIFSTOPPED(status) ? WSTOPSIG(status) : 0; }
+
+// Every process of the group that `leader` leads goes on after a stop.
+inline void continue_process_group(process_id leader) { ::kill(-leader, SIGCONT); }
+
 // The signal that ended a process, from its wait status; 0 when none did.
 inline int ending_signal(int status) { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
 // The status a process exited with, from its wait status; -1 when it did not exit.
@@ -256,13 +274,36 @@ inline void release_shared_block(char* block, std::size_t size)
         ::munmap(block, size);
 }
 
+// ---- The terminal ------------------------------------------------------------------------------
+
+// Whether standard input is this process's controlling terminal and this process's group has its
+// foreground: only then has the process a terminal to lend, and a run in the background takes none.
+inline bool terminal_in_foreground() { return ::isatty(0) == 1 && ::tcgetpgrp(0) == ::getpgrp(); }
+
+// The group that `leader` leads gets the foreground of the terminal on standard input. The caller
+// may be in the background by now (it lent the terminal), where the call would stop it with
+// SIGTTOU: blocked for the call, which then goes through.
+inline void give_terminal(process_id leader)
+{
+    sigset_t ttou, before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    ::pthread_sigmask(SIG_BLOCK, &ttou, &before);
+    ::tcsetpgrp(0, leader);
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+// This process's own group gets the terminal's foreground (back).
+inline void take_terminal() { give_terminal(::getpgrp()); }
+
 // ---- Signals -----------------------------------------------------------------------------------
 
 // The signals by the names tavo's reports use.
 namespace signals {
 constexpr int segmentation_fault = SIGSEGV, bus_error = SIGBUS, arithmetic = SIGFPE, illegal = SIGILL, abort = SIGABRT,
               kill = SIGKILL, terminate = SIGTERM, interrupt = SIGINT, broken_pipe = SIGPIPE, hang_up = SIGHUP,
-              child = SIGCHLD, trap = SIGTRAP, user_1 = SIGUSR1, user_2 = SIGUSR2;
+              child = SIGCHLD, trap = SIGTRAP, user_1 = SIGUSR1, user_2 = SIGUSR2, stop = SIGSTOP,
+              terminal_stop = SIGTSTP, terminal_input = SIGTTIN, terminal_output = SIGTTOU;
 } // namespace signals
 
 inline void raise_signal(int sig) { ::raise(sig); }
@@ -305,6 +346,14 @@ inline signal_action current_action(int sig)
 #pragma clang diagnostic ignored "-Wdisabled-macro-expansion"
 #endif
 inline bool ignores(signal_action const& a) { return a.sa_handler == SIG_IGN; }
+// `sig` is ignored from now on.
+inline void ignore_signal(int sig)
+{
+    signal_action off{};
+    off.sa_handler = SIG_IGN;
+    sigemptyset(&off.sa_mask);
+    ::sigaction(sig, &off, nullptr);
+}
 inline void restore_action(int sig, signal_action const& a) { ::sigaction(sig, &a, nullptr); }
 
 // `handler` runs when `sig` comes; interrupted calls go on, and a child's stopping is no event.
@@ -315,6 +364,17 @@ inline void handle_signal(int sig, void (*handler)(int))
     on.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigemptyset(&on.sa_mask);
     ::sigaction(sig, &on, nullptr);
+}
+
+// As `handle_signal`, and a child's stopping is an event too: for SIGCHLD, whose handler then
+// hears of a child stopped.
+inline void handle_child_events(void (*handler)(int))
+{
+    signal_action on{};
+    on.sa_handler = handler;
+    on.sa_flags = SA_RESTART;
+    sigemptyset(&on.sa_mask);
+    ::sigaction(SIGCHLD, &on, nullptr);
 }
 
 #if defined(__clang__)
