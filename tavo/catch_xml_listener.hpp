@@ -26,10 +26,12 @@
 namespace tavo {
 
 // Each test case is written whole as its outcome arrives, and flushed, so a tool reading the
-// stream sees every case as it ends; the totals close the document at `end`. A failed check is an
-// Expression (its macro, the text as written and the values), checks failed in a section are
-// inside Section elements of its path, an error is an Exception, a crash, exit or timeout a
-// FatalErrorCondition. The test's file and line come from its registration. Should the process
+// stream sees every case as it ends; the totals close the document at `end`. Each failure is
+// rendered from its parts, which the outcome being reported lends (detail::outcome_in_report): an
+// Expression of its macro, what it was given as written and the values, after Info elements of its
+// context, inside Section elements of its path; an error is an Exception after the checks that
+// failed before it, a crash, exit or timeout a FatalErrorCondition in the sections the test was
+// in. The test's file, line and tags come from its registration, which travels with it. Should the process
 // end during a test in process, the crash guard writes the running case and the document's end.
 // Clock is a parameter so that tests can make times repeatable.
 template <class Clock>
