@@ -7,10 +7,8 @@
 #   whole_range: one worker handed every test at once reads no command pipe: all pass, status 0,
 #     under a timeout shorter than the whole run.
 set -u
-case=$1 program=$2
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-fail() { echo "check.sh $case: $*" >&2; exit 1; }
+# shellcheck source=../hostile.sh
+source "$(dirname "$0")/../hostile.sh"
 
 # The JUnit report: every test once, STOLEN of them with a timeout error, the rest passed.
 report_holds() {

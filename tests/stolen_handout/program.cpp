@@ -2,7 +2,6 @@
 // pipe's next hand-out goes to them and not to the worker; then quick tests. Run by check.sh.
 #include <atomic>
 #include <cerrno>
-#include <ctime>
 #include <thread>
 
 #include <fcntl.h>
@@ -12,13 +11,9 @@
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_main.hpp>
 
-namespace {
-void sleep_for_ms(long ms)
-{
-    timespec const t{ms / 1000, (ms % 1000) * 1000000};
-    nanosleep(&t, nullptr);
-}
+#include "../hostile.hpp"
 
+namespace {
 // A descriptor this process may read that is a pipe: the worker's command pipe, when it has one.
 bool readable_pipe(int fd)
 {

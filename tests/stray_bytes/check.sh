@@ -6,10 +6,8 @@
 # Either way that test is an error saying the worker's messages were corrupted, every other test
 # is reported once and passes, and the run ends with status 1.
 set -u
-case=$1 program=$2
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-fail() { echo "check.sh $case: $*" >&2; exit 1; }
+# shellcheck source=../hostile.sh
+source "$(dirname "$0")/../hostile.sh"
 
 # The JUnit report: every test once, logsIntoEveryPipe an error with the corruption text, the rest
 # passed.

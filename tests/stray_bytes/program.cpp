@@ -1,7 +1,6 @@
 // A test that writes a log line into every pipe it did not open, tavo's event pipe among them, as
 // code that logs to a descriptor it closed long ago would; then quick tests. Run by check.sh.
 #include <csignal>
-#include <ctime>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,13 +8,9 @@
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_main.hpp>
 
-namespace {
-void sleep_for_ms(long ms)
-{
-    timespec const t{ms / 1000, (ms % 1000) * 1000000};
-    nanosleep(&t, nullptr);
-}
+#include "../hostile.hpp"
 
+namespace {
 bool is_pipe(int fd)
 {
     struct stat st {};

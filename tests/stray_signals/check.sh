@@ -4,10 +4,8 @@
 #     standard error; the exit status is the tests', the JUnit report complete, on one worker or two.
 #   killed: a test starts a process and kills the supervisor outright; that process ends too.
 set -u
-case=$1 program=$2
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-fail() { echo "check.sh $case: $*" >&2; exit 1; }
+# shellcheck source=../hostile.sh
+source "$(dirname "$0")/../hostile.sh"
 
 # Well formed, complete, and a test case for each name given, no more.
 junit_holds() {

@@ -1,7 +1,6 @@
 // Tests that signal the process above them, as code that notifies its parent does, or kill it
 // outright; run by check.sh, which tells what the run left behind.
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 
 #include <signal.h> // NOLINT(modernize-deprecated-headers): POSIX declares kill and sigaction here
@@ -10,13 +9,9 @@
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_main.hpp>
 
-namespace {
-void sleep_for_ms(long ms)
-{
-    timespec const t{ms / 1000, (ms % 1000) * 1000000};
-    nanosleep(&t, nullptr);
-}
+#include "../hostile.hpp"
 
+namespace {
 bool by_default(int sig)
 {
     struct sigaction a {};

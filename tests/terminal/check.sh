@@ -10,10 +10,8 @@
 #   ctrl_c: Ctrl-C typed while a test runs, with the worker's group in the foreground, interrupts
 #     the run: the test's error "interrupted: SIGINT", and the program ends by SIGINT.
 set -u
-case=$1 program=$2
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-fail() { echo "check.sh $case: $*" >&2; exit 1; }
+# shellcheck source=../hostile.sh
+source "$(dirname "$0")/../hostile.sh"
 
 # Runs the program on a pty, in the session leader's group (the foreground) or a group of its own
 # (the background); exits with the program's status, 90 when the terminal's foreground was not

@@ -1,7 +1,6 @@
 // Tests that use the terminal on standard input as they may in process: they set its modes, read
 // it, or stop themselves. Run by check.sh on a pseudo-terminal.
 #include <csignal>
-#include <ctime>
 
 #include <termios.h>
 #include <unistd.h>
@@ -9,13 +8,7 @@
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_main.hpp>
 
-namespace {
-void sleep_for_ms(long ms)
-{
-    timespec const t{ms / 1000, (ms % 1000) * 1000000};
-    nanosleep(&t, nullptr);
-}
-} // namespace
+#include "../hostile.hpp"
 
 // The modes set again as they are; a moment with them held, so another worker's terminal test
 // on --jobs 2 comes while this one has the terminal.

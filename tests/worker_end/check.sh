@@ -8,10 +8,8 @@
 #     the worker's tests; the reports and the exit status are as without them.
 #   leaks: in a build with LeakSanitizer, a test's leak is told on standard error the same way.
 set -u
-case=$1 program=$2
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-fail() { echo "check.sh $case: $*" >&2; exit 1; }
+# shellcheck source=../hostile.sh
+source "$(dirname "$0")/../hostile.sh"
 
 # run STATUS ARGS...: the program with ARGS, standard output in $dir/out and error in $dir/err.
 run() {
