@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "detail/child.hpp"
 #include "detail/crash_site.hpp"
@@ -77,11 +78,7 @@ bool run_isolated(Runner& r, test const& t, isolation const& opts)
     std::string cause = !in_time             ? detail::timed_out_after(detail::timeout_text(opts.timeout_seconds))
                         : child.status == -1 ? "ended without an outcome"
                                              : detail::ending(child.status);
-    std::size_t length = 0;
-    char const* const where = detail::crash_site::text(site, length);
-    o = detail::ended_outcome(cause.append(where, length));
-    o.sections = detail::crash_site::sections(site);
-    return detail::report_outcome(r, t, o);
+    return detail::report_outcome(r, t, detail::ended_outcome(std::move(cause), site));
 }
 
 } // namespace tavo

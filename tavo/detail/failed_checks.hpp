@@ -100,16 +100,12 @@ public:
         return false;
     }
 
-    // The sections the test is in, outermost first, or none outside any.
-    static void set_path(lean_vector<std::string> const& p) noexcept
+    // Outside every section: a new run of the test.
+    static void clear_path() noexcept
     {
         lock const held;
-        depth() = p.size();
-        try {
-            path() = p;
-        } catch (...) {
-            path().clear();
-        }
+        depth() = 0;
+        path().clear();
     }
 
     // The test entered a section inside those it was in, and left it: one name more or less, so

@@ -81,8 +81,7 @@ TAVO_COLD inline lean_vector<std::string> context_lines()
         n->write(*n, entry);
         lines.push_back(std::move(entry));
     }
-    for (std::size_t i = 0, j = lines.size(); i + 1 < j; ++i, --j)
-        std::swap(lines[i], lines[j - 1]);
+    lines.reverse();
     return lines;
 }
 

@@ -154,6 +154,13 @@ public:
             first_[--size_].~T();
     }
 
+    // Lists built by walking up a chain come out innermost first.
+    void reverse() noexcept
+    {
+        for (std::size_t i = 0, j = size_; i + 1 < j; ++i, --j)
+            std::swap(first_[i], first_[j - 1]);
+    }
+
     void resize(std::size_t count, T const& value = T())
     {
         reserve(count);

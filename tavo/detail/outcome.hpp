@@ -47,8 +47,16 @@ inline test_outcome error_outcome(std::string text, bool ended_process = false)
     return o;
 }
 
-// What a supervising process reports for a test whose process ended under it.
-inline test_outcome ended_outcome(std::string cause) { return error_outcome(std::move(cause), true); }
+// What a supervising process reports for a test whose process ended under it: the cause, and
+// where the test was as the block it shared with that process says (crash_site).
+inline test_outcome ended_outcome(std::string cause, char const* site = nullptr)
+{
+    std::size_t length = 0;
+    char const* const where = crash_site::text(site, length);
+    test_outcome o = error_outcome(std::move(cause.append(where, length)), true);
+    o.sections = crash_site::sections(site);
+    return o;
+}
 
 // The line a record shows for the outcome: an error names the checks that failed before it.
 TAVO_COLD inline std::string record_text(test_outcome const& o)

@@ -80,8 +80,7 @@ class section_tree {
         lean_vector<std::string> names;
         for (; at != 0; at = nodes[at].parent)
             names.push_back(nodes[at].name);
-        for (std::size_t i = 0, j = names.size(); i + 1 < j; ++i, --j)
-            std::swap(names[i], names[j - 1]);
+        names.reverse();
         return names;
     }
 
@@ -192,7 +191,7 @@ public:
         }
         cursor = deepest = depth = 0;
         names_now.clear();
-        failed_checks::set_path({});
+        failed_checks::clear_path();
         crash_site::clear();
     }
 
@@ -264,7 +263,7 @@ public:
     // left to run.
     bool end_run(bool returned)
     {
-        failed_checks::set_path({});
+        failed_checks::clear_path();
         crash_site::clear();
         // The sections around the deepest were entered, so none was done before.
         std::size_t at = deepest;

@@ -195,7 +195,7 @@ class supervisor {
     result error_result(std::string const& cause, slot const& s) const
     {
         result x;
-        x.o = ended_outcome(cause);
+        x.o = ended_outcome(cause, s.site);
         x.out = text_from(s.out, s.out_from);
         x.err = text_from(s.err, s.err_from);
         return x;
@@ -538,11 +538,7 @@ class supervisor {
                 cause = std::string("stopped: ") + name;
             else if (interrupt_signal != 0)
                 cause = interrupted_text();
-            std::size_t length = 0;
-            char const* const where = crash_site::text(s.site, length);
-            result x = error_result(cause.append(where, length), s);
-            x.o.sections = crash_site::sections(s.site);
-            ended(s.running, std::move(x));
+            ended(s.running, error_result(cause, s));
         } else if (s.corrupted && waiting(s)) {
             // Between two tests of its range: the next may have started unheard, so it is told
             // and never run again.
