@@ -97,6 +97,9 @@ class supervisor {
         std::size_t first_ran = none, last_ran = none, ran = 0;
         bool ending = false;
         std::uint64_t late_out = 0, late_err = 0;
+        // The worker ended early because its last test left a process running, which may write
+        // into the capture files still: they go with the worker, and the next gets new ones.
+        bool left_behind = false;
         // A frame failed its check, or told of a test the worker was not running: the worker is
         // killed, and nothing more it sends is read.
         bool corrupted = false;
@@ -192,6 +195,13 @@ class supervisor {
             trouble_ = what;
     }
 
+    // The test's output may be short of what it wrote, and nothing else would tell: the run fails.
+    void output_lost(result& x, std::string const& why)
+    {
+        mark_output_lost(x.out, why);
+        note_trouble("output lost: " + why);
+    }
+
     result error_result(std::string const& cause, slot const& s) const
     {
         result x;
@@ -211,7 +221,7 @@ class supervisor {
 
     static std::FILE* capture_file()
     {
-        std::FILE* const f = std::tmpfile();
+        std::FILE* const f = platform::temporary_file();
         if (f != nullptr)
             platform::set_append(platform::descriptor_of(f));
         return f;
@@ -382,8 +392,10 @@ class supervisor {
             return true;
         }
         if (m[0] == static_cast<char>(worker_tag::ending)) {
-            s.ending =
-                test == no_test && s.running == none && get_wide(m, at, s.late_out) && get_wide(m, at, s.late_err);
+            std::uint32_t left = 0;
+            s.ending = test == no_test && s.running == none && get_wide(m, at, s.late_out) &&
+                       get_wide(m, at, s.late_err) && get_number(m, at, left);
+            s.left_behind = s.ending && left == 1;
             return s.ending;
         }
         if (!get_number(m, at, index) || index != test || index >= run.size())
@@ -406,9 +418,12 @@ class supervisor {
         }
         result x;
         bool null = false;
-        if (!get_text(m, at, x.out, null) || !get_text(m, at, x.err, null) || !get_trace(m, at, x.trace) ||
-            !decoded(m.substr(at), x.o, x.checks))
+        std::string lost;
+        if (!get_text(m, at, x.out, null) || !get_text(m, at, x.err, null) || !get_text(m, at, lost, null) ||
+            !get_trace(m, at, x.trace) || !decoded(m.substr(at), x.o, x.checks))
             return false;
+        if (!lost.empty())
+            output_lost(x, lost);
         s.running = none;
         if (waiting(s))
             set_deadline(s); // the next of its range starts at once
@@ -508,7 +523,15 @@ class supervisor {
         // read before its ending is judged.
         if (s.events >= 0)
             read_events(s);
+        // Whatever the test left running in the worker's group ends before its late output is read.
+        platform::kill_process_group(s.pid);
         show_late(s);
+        if (s.left_behind)
+            for (std::FILE** f : {&s.out, &s.err})
+                if (*f != nullptr) {
+                    std::fclose(*f);
+                    *f = nullptr;
+                }
         s.first_ran = s.last_ran = none;
         s.ran = 0;
         s.ending = false;
@@ -526,7 +549,6 @@ class supervisor {
         }
         close_fd(s.events);
         close_fd(s.commands);
-        platform::kill_process_group(s.pid); // whatever the test left running in the worker's group
         s.buffer.clear();
         if (s.running != none) {
             std::string cause = ending(status);
@@ -554,7 +576,8 @@ class supervisor {
             x.o = ended_outcome(timed_out_after(timeout_text(how.timeout)) +
                                 " before it started (the worker did not take the test it was handed)");
             ended(s.next++, std::move(x));
-        } else if (interrupt_signal == 0 && (s.next < s.end || platform::exit_status(status) != 0)) {
+        } else if (interrupt_signal == 0 &&
+                   ((s.next < s.end && !s.left_behind) || platform::exit_status(status) != 0)) {
             note_trouble("a worker ended outside any test: " + ending(status));
         }
         if (s.next < s.end && interrupt_signal == 0)
@@ -564,6 +587,7 @@ class supervisor {
         s.next = s.end = 0;
         s.timed_out = false;
         s.corrupted = false;
+        s.left_behind = false;
         s.stopped_by = 0;
         if (held) {
             holder = -1;
