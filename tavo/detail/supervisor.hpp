@@ -86,6 +86,10 @@ class supervisor {
         std::size_t running = none;    // the test started and not ended
         std::size_t next = 0, end = 0; // the range handed out: the next test to start, the end
         std::uint64_t out_from = 0, err_from = 0;
+        // What the running test failed so far, sent as it failed: its record should it never end.
+        lean_vector<failure> failed;
+        std::size_t failed_total = 0;
+        unsigned long long checks = 0;
         clock::time_point deadline{};
         bool timed_out = false;
         // The pipe's end was read, yet its read end stays open until the worker is reaped: a
@@ -202,10 +206,13 @@ class supervisor {
         note_trouble("output lost: " + why);
     }
 
-    result error_result(std::string const& cause, slot const& s) const
+    result error_result(std::string const& cause, slot& s) const
     {
         result x;
         x.o = ended_outcome(cause, s.site);
+        std::swap(x.o.failures, s.failed);
+        x.o.failures_total = s.failed_total;
+        x.checks = s.checks;
         x.out = text_from(s.out, s.out_from);
         x.err = text_from(s.err, s.err_from);
         return x;
@@ -408,9 +415,27 @@ class supervisor {
             s.first_ran = s.ran++ == 0 ? index : s.first_ran;
             s.last_ran = index;
         }
+        if (m[0] == static_cast<char>(worker_tag::failed)) {
+            std::uint32_t total = 0, kept = 0;
+            std::uint64_t checks = 0;
+            failure f;
+            if (!get_number(m, at, total) || !get_number(m, at, kept) || kept > 1 ||
+                (kept == 1 && !get_failure(m, at, f)) || !get_wide(m, at, checks) || at != m.size() ||
+                total < s.failed.size() + kept)
+                return false;
+            if (kept == 1)
+                s.failed.push_back(std::move(f));
+            s.failed_total = total;
+            if (checks != checks_unknown)
+                s.checks = checks;
+            return true;
+        }
         if (started) {
             if (!get_wide(m, at, s.out_from) || !get_wide(m, at, s.err_from))
                 return false;
+            s.failed.clear();
+            s.failed_total = 0;
+            s.checks = 0;
             s.running = index;
             s.next = index + 1;
             set_deadline(s);
@@ -424,6 +449,8 @@ class supervisor {
             return false;
         if (!lost.empty())
             output_lost(x, lost);
+        s.failed.clear(); // the outcome holds every one
+        s.failed_total = 0;
         s.running = none;
         if (waiting(s))
             set_deadline(s); // the next of its range starts at once
