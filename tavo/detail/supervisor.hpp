@@ -491,6 +491,13 @@ class supervisor {
     void worker_stopped(slot& s, int sig)
     {
         bool const for_terminal = sig == platform::signals::terminal_input || sig == platform::signals::terminal_output;
+        // The holder lost the foreground before it could use it: a worker that starts takes the
+        // terminal itself, lest its first test come before the supervisor gives it, and may do so
+        // after the supervisor lent it to another. Given back, the holder goes on.
+        if (terminal && for_terminal && holder == s.pid && interrupt_signal == 0 && platform::give_terminal(s.pid)) {
+            platform::continue_process_group(s.pid);
+            return;
+        }
         if (terminal && for_terminal && holder != s.pid && interrupt_signal == 0) {
             s.wants_terminal = true;
             auto const holder_at =

@@ -39,9 +39,10 @@ lost() {
     testcase writesAMegabyte | grep -q "tavo: output lost: $why&#10;</system-out>" ||
       fail "$what: no note at the end of the test's system-out: $(testcase writesAMegabyte | tail -c 300)"
   fi
-  # On a full file system two workers share the lack of room: the other's test may lose its own.
-  [[ $why == "no space"* && $* == *--jobs* ]] ||
-    testcase writesALine | grep -q "<system-out>a line of its own&#10;</system-out>" ||
+  # On a full file system two workers share the lack of room: the tests beside the big one may
+  # lose their own output too.
+  [[ $why == "no space"* && $* == *--jobs* ]] && return
+  testcase writesALine | grep -q "<system-out>a line of its own&#10;</system-out>" ||
     fail "$what: the next test's output: $(testcase writesALine)"
   testcase namesItsOutput | grep -q "output at $TMPDIR/tavo-" ||
     fail "$what: the capture file is not in TMPDIR: $(testcase namesItsOutput)"

@@ -30,6 +30,27 @@ supervised)
     [[ $(cat "$dir/out") == "$expected" ]] || fail "$args: the report: $(diff <(echo "$expected") "$dir/out")"
   done
   ;;
+in_process)
+  # The crash guard's last words: bytes some report would escape show as '?'; the checks are
+  # not counted. A test that calls _Exit leaves no words in process at all, so it is not here.
+  for t in "failsThenCrashes:139:crashed: SIGSEGV | after failed checks: $src:16: TAVO_EXPECT_EQUAL(2 * 2, 5): 4 vs 5 | line 17: false" \
+    "failsThenHangs:1:timed out after 1 s | after failed checks: $src:32: 0 ? 1" \
+    "failsOnAThreadThenAborts:134:crashed: SIGABRT | after failed checks: $src:38: 2 ? 1"; do
+    name=${t%%:*} rest=${t#*:}
+    status=${rest%%:*} record=${rest#*:}
+    for reporter in plain ide junit; do
+      "$program" --in-process --timeout 1 --run "$name" --reporter $reporter >"$dir/out" 2>"$dir/err"
+      got=$?
+      [[ $got -eq $status ]] || fail "$name $reporter: exit status $got, not $status; standard error: $(cat "$dir/err")"
+      case $reporter in
+      plain) want="error: $name: $record" ;;
+      ide) want="#error $name $record" ;;
+      junit) want="<error message=\"$record\" type=\"error\">$record</error>" ;;
+      esac
+      grep -qxF -- "$want" <(sed 's/^ *//' "$dir/out") || fail "$name $reporter: no line '$want' in: $(cat "$dir/out")"
+    done
+  done
+  ;;
 *) fail "no such case" ;;
 esac
 echo "check.sh $case: as it should be"

@@ -390,15 +390,16 @@ inline bool terminal_in_foreground() { return ::isatty(0) == 1 && ::tcgetpgrp(0)
 
 // The group that `leader` leads gets the foreground of the terminal on standard input. The caller
 // may be in the background by now (it lent the terminal), where the call would stop it with
-// SIGTTOU: blocked for the call, which then goes through.
-inline void give_terminal(process_id leader)
+// SIGTTOU: blocked for the call, which then goes through. False when the terminal refused.
+inline bool give_terminal(process_id leader)
 {
     sigset_t ttou, before;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     ::pthread_sigmask(SIG_BLOCK, &ttou, &before);
-    ::tcsetpgrp(0, leader);
+    bool const given = ::tcsetpgrp(0, leader) == 0;
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return given;
 }
 
 // This process's own group gets the terminal's foreground (back).
