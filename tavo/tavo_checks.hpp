@@ -247,32 +247,45 @@ bool relation_holds(rank<1>, Op, L const& l, R const& r)
 
 // A soft failure is recorded however little memory is left, as TAVO_CHECK's twin always was: out
 // of memory for its text, it is counted all the same.
-TAVO_COLD inline void decided_report(bool fatal, char const* text, std::string values, char const* file, int line)
+template <bool Fatal>
+TAVO_COLD void decided_report(severity<Fatal>, char const* text, std::string values, char const* file,
+                              int line) noexcept(!Fatal)
 {
-    if (fatal)
-        report(true, text, std::move(values), file, line);
-    try {
-        report(false, text, std::move(values), file, line);
-    } catch (...) {
-        failed_checks::add(failure{});
+    if constexpr (Fatal) {
+        fail(failure::of_values(text, std::move(values), file, line));
+    } else {
+        try {
+            failed_checks::add(failure::of_values(text, std::move(values), file, line));
+        } catch (...) {
+            failed_checks::add(failure{});
+        }
     }
 }
 
-template <class Op, class L, class R, unless_plain<L, R> = 0>
-TAVO_COLD void comparison_failed(rank<1>, Op, char const* text, char const* file, int line, bool fatal, L const& l,
-                                 R const& r)
+TAVO_COLD inline void decided_report(bool fatal, char const* text, std::string values, char const* file, int line)
 {
-    if constexpr (differ_by_element<L, R>)
-        decided_report(fatal, text, shown(format_value(l), " ", Op::text, " ", format_value(r), range_difference(l, r)),
-                       file, line);
+    if (fatal)
+        decided_report(severity<true>{}, text, std::move(values), file, line);
     else
-        decided_report(fatal, text, shown(format_value(l), " ", Op::text, " ", format_value(r)), file, line);
+        decided_report(severity<false>{}, text, std::move(values), file, line);
 }
 
-template <class T, unless_plain<T, T> = 0>
-TAVO_COLD void value_failed(rank<1>, char const* text, char const* file, int line, bool fatal, T const& v)
+template <bool Fatal, class Op, class L, class R, unless_plain<L, R> = 0>
+TAVO_COLD void comparison_failed(rank<1>, severity<Fatal> s, Op, char const* text, char const* file, int line,
+                                 L const& l, R const& r) noexcept(!Fatal)
 {
-    decided_report(fatal, text, shown(format_value(v)), file, line);
+    if constexpr (differ_by_element<L, R>)
+        decided_report(s, text, shown(format_value(l), " ", Op::text, " ", format_value(r), range_difference(l, r)),
+                       file, line);
+    else
+        decided_report(s, text, shown(format_value(l), " ", Op::text, " ", format_value(r)), file, line);
+}
+
+template <bool Fatal, class T, unless_plain<T, T> = 0>
+TAVO_COLD void value_failed(rank<1>, severity<Fatal> s, char const* text, char const* file, int line,
+                            T const& v) noexcept(!Fatal)
+{
+    decided_report(s, text, shown(format_value(v)), file, line);
 }
 
 // The failure of TAVO_REQUIRE or TAVO_EXPECT on plain values, which reach it as their kinds and

@@ -179,43 +179,62 @@ using decided_failure_handler = void (*)(char const* text, char const* file, int
                                          plain_kind lk, void const* l, plain_kind rk, void const* r);
 inline decided_failure_handler on_decided_failed = nullptr;
 
-TAVO_COLD inline void decided_failed(char const* text, char const* file, int line, bool fatal, char const* relation,
-                                     plain_kind lk, void const* l, plain_kind rk, void const* r)
+// Whether a failure ends the test, as a type: a soft check's failure path is noexcept, so that
+// TAVO_EXPECT serves in a destructor as TAVO_CHECK's soft twin always did.
+template <bool Fatal>
+struct severity {
+};
+
+// A soft check in a program with neither the runner nor the failure record has nowhere to keep its
+// failure: it ends the program, as a fatal one does there, naming the reason. Its soft path is
+// noexcept, so the throw ends the program at once.
+inline check_failure_handler const kept_nowhere = &check_failed;
+
+template <bool Fatal>
+TAVO_COLD void decided_failed(char const* text, char const* file, int line, char const* relation, plain_kind lk,
+                              void const* l, plain_kind rk, void const* r) noexcept(!Fatal)
 {
     if (on_decided_failed != nullptr)
-        return on_decided_failed(text, file, line, fatal, relation, lk, l, rk, r);
-    // A program with no runner has nothing to format the values with, as in tavo_compare.hpp.
-    if (!fatal && on_soft_check_failed != nullptr)
-        return on_soft_check_failed(text, file, line);
-    check_failed(text, file, line);
+        return on_decided_failed(text, file, line, Fatal, relation, lk, l, rk, r);
+    // A program with no runner has nothing to format the values with, as in tavo_compare.hpp;
+    // with no failure record either, the check ends the program, a soft one too.
+    if constexpr (Fatal) {
+        check_failed(text, file, line);
+    } else {
+        if (on_soft_check_failed != nullptr)
+            return on_soft_check_failed(text, file, line);
+        kept_nowhere(text, file, line);
+    }
 }
 
 // Plain operands go by value, so a site stores nothing on its passing path.
-template <class Op, class L, class R, if_plain<L, R> = 0>
-TAVO_COLD void comparison_failed(rank<1>, Op, char const* text, char const* file, int line, bool fatal, L l, R r)
+template <bool Fatal, class Op, class L, class R, if_plain<L, R> = 0>
+TAVO_COLD void comparison_failed(rank<1>, severity<Fatal>, Op, char const* text, char const* file, int line, L l,
+                                 R r) noexcept(!Fatal)
 {
     auto const lv = static_cast<typename plain<L>::type>(l);
     auto const rv = static_cast<typename plain<R>::type>(r);
-    decided_failed(text, file, line, fatal, Op::text, plain<L>::kind, &lv, plain<R>::kind, &rv);
+    decided_failed<Fatal>(text, file, line, Op::text, plain<L>::kind, &lv, plain<R>::kind, &rv);
 }
 
-template <class T, if_plain<T, T> = 0>
-TAVO_COLD void value_failed(rank<1>, char const* text, char const* file, int line, bool fatal, T const& v)
+template <bool Fatal, class T, if_plain<T, T> = 0>
+TAVO_COLD void value_failed(rank<1>, severity<Fatal>, char const* text, char const* file, int line,
+                            T const& v) noexcept(!Fatal)
 {
     auto const value = static_cast<typename plain<typename bare<T>::type>::type>(v);
-    decided_failed(text, file, line, fatal, nullptr, plain<typename bare<T>::type>::kind, &value, plain_kind::none,
-                   nullptr);
+    decided_failed<Fatal>(text, file, line, nullptr, plain<typename bare<T>::type>::kind, &value, plain_kind::none,
+                          nullptr);
 }
 
-template <class Op, class L, class R>
-void comparison_failed(rank<0>, Op, char const*, char const*, int, bool, L const&, R const&)
+template <bool Fatal, class Op, class L, class R>
+void comparison_failed(rank<0>, severity<Fatal>, Op, char const*, char const*, int, L const&, R const&)
 {
     static_assert(always_false<L>, "TAVO_REQUIRE and TAVO_EXPECT on values of class type (strings, containers, "
                                    "pointers) need #include <tavo/tavo_checks.hpp>, which compares and shows them");
 }
 
-template <class T>
-void value_failed(rank<0>, char const*, char const*, int, bool, T const&)
+template <bool Fatal, class T>
+void value_failed(rank<0>, severity<Fatal>, char const*, char const*, int, T const&)
 {
     static_assert(always_false<T>, "TAVO_REQUIRE and TAVO_EXPECT on values of class type (strings, containers, "
                                    "pointers) need #include <tavo/tavo_checks.hpp>, which shows them");
@@ -231,7 +250,7 @@ void value_failed(rank<0>, char const*, char const*, int, bool, T const&)
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         if (c.holds) {                                                                                                 \
         } else                                                                                                         \
-            comparison_failed(rank<1>{}, Op{}, text, file, line, fatal, c.l, c.r);                                     \
+            comparison_failed(rank<1>{}, severity<fatal>{}, Op{}, text, file, line, c.l, c.r);                         \
     }                                                                                                                  \
     template <class T>                                                                                                 \
     inline void name(char const* text, char const* file, int line, operand<T> const& o)                                \
@@ -239,7 +258,7 @@ void value_failed(rank<0>, char const*, char const*, int, bool, T const&)
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         if (o.value) {                                                                                                 \
         } else                                                                                                         \
-            value_failed(rank<1>{}, text, file, line, fatal, o.value);                                                 \
+            value_failed(rank<1>{}, severity<fatal>{}, text, file, line, o.value);                                     \
     }                                                                                                                  \
     template <class T>                                                                                                 \
     inline void name(char const* text, char const* file, int line, T const& v)                                         \
@@ -247,7 +266,7 @@ void value_failed(rank<0>, char const*, char const*, int, bool, T const&)
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         if (v) {                                                                                                       \
         } else                                                                                                         \
-            value_failed(rank<1>{}, text, file, line, fatal, v);                                                       \
+            value_failed(rank<1>{}, severity<fatal>{}, text, file, line, v);                                           \
     }
 TAVO_DETAIL_DECIDED(require_decided, true)
 TAVO_DETAIL_DECIDED(expect_decided, false)

@@ -275,6 +275,29 @@ TEST(Require, WithoutTheRunnersFormattingAFailureIsItsText)
     EXPECT_EQ(recorded.reason(1), "TAVO_EXPECT(three < 3)");
 }
 
+// A check in a program that never included the runner or the failure record has nobody to report
+// to, a soft one neither: it ends the program rather than let the failure pass unseen. Nothing
+// catches it there: noexcept stands for a main with no try.
+template <class Check>
+void with_no_runner(Check check) noexcept // NOLINT(bugprone-exception-escape): ending there is the point
+{
+    tavo::detail::on_check_failed = nullptr;
+    tavo::detail::on_soft_check_failed = nullptr;
+    tavo::detail::on_decided_failed = nullptr;
+    check();
+}
+
+TEST(RequireDeathTest, WithNoRunnerAFailedCheckEndsTheProgram)
+{
+    EXPECT_DEATH(with_no_runner([] { TAVO_REQUIRE(three == 4); }), "check_failed_with_no_runner");
+    EXPECT_DEATH(with_no_runner([] { TAVO_EXPECT(three == 4); }), "check_failed_with_no_runner");
+    EXPECT_DEATH(with_no_runner([] { TAVO_EXPECT(abc.empty()); }), "check_failed_with_no_runner");
+    with_no_runner([] { TAVO_EXPECT(three == 3); }); // a passing check needs nobody
+    tavo::detail::on_check_failed = &tavo::detail::throw_failed_check;
+    tavo::detail::on_soft_check_failed = &tavo::detail::record_failed_check;
+    tavo::detail::on_decided_failed = &tavo::detail::plain_decided_failed;
+}
+
 int const record_line = __LINE__ + 4;
 void fails_twice()
 {
