@@ -237,7 +237,7 @@ TAVO_DETAIL_RELATION(greater_equal, >=, check_greater_equal, expect_greater_equa
 // TAVO_REQUIRE and TAVO_EXPECT on operands of class type (tavo_require.hpp): decided as the value
 // checks decide them, and shown as they show them, between the two the relation as written.
 template <class Op, class L, class R>
-bool relation_holds(rank<1>, Op, L const& l, R const& r)
+bool relation_holds(overload_rank<1>, Op, L const& l, R const& r)
 {
     if constexpr (by_order<L, R>)
         return Op::of_order(text_order(l, r));
@@ -271,7 +271,7 @@ TAVO_COLD inline void decided_report(bool fatal, char const* text, std::string v
 }
 
 template <bool Fatal, class Op, class L, class R, unless_plain<L, R> = 0>
-TAVO_COLD void comparison_failed(rank<1>, severity<Fatal> s, Op, char const* text, char const* file, int line,
+TAVO_COLD void comparison_failed(overload_rank<1>, severity<Fatal> s, Op, char const* text, char const* file, int line,
                                  L const& l, R const& r) noexcept(!Fatal)
 {
     if constexpr (differ_by_element<L, R>)
@@ -282,7 +282,7 @@ TAVO_COLD void comparison_failed(rank<1>, severity<Fatal> s, Op, char const* tex
 }
 
 template <bool Fatal, class T, unless_plain<T, T> = 0>
-TAVO_COLD void value_failed(rank<1>, severity<Fatal> s, char const* text, char const* file, int line,
+TAVO_COLD void value_failed(overload_rank<1>, severity<Fatal> s, char const* text, char const* file, int line,
                             T const& v) noexcept(!Fatal)
 {
     decided_report(s, text, shown(format_value(v)), file, line);

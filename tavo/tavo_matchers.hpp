@@ -130,15 +130,14 @@ struct compares_with<E, P, std::void_t<decltype(bool(std::declval<E const&>() ==
     : std::true_type {
 };
 
-enum class where : char { anywhere, first, last };
+enum class part_at : char { anywhere, first, last };
 
 // Whether `part` is found in `whole` where asked: both ranges, elements compared with ==.
 template <class W, class P>
-bool has_run(W const& whole, P const& part, where at)
+bool has_run(W const& whole, P const& part, part_at at)
 {
     using std::begin;
     using std::end;
-    std::vector<decltype(begin(whole))> starts;
     auto const whole_n = static_cast<std::size_t>(std::distance(begin(whole), end(whole)));
     auto const part_n = static_cast<std::size_t>(std::distance(begin(part), end(part)));
     if (part_n > whole_n)
@@ -152,9 +151,9 @@ bool has_run(W const& whole, P const& part, where at)
         return true;
     };
     switch (at) {
-    case where::first: return matches_at(0);
-    case where::last: return matches_at(whole_n - part_n);
-    case where::anywhere: break;
+    case part_at::first: return matches_at(0);
+    case part_at::last: return matches_at(whole_n - part_n);
+    case part_at::anywhere: break;
     }
     for (std::size_t from = 0; from + part_n <= whole_n; ++from)
         if (matches_at(from))
@@ -163,7 +162,7 @@ bool has_run(W const& whole, P const& part, where at)
 }
 
 // contains, starts_with and ends_with: a text in a text, an element or a run of elements in a range.
-template <class P, where At>
+template <class P, part_at At>
 struct part_matcher : matcher_base {
     P part;
 
@@ -175,9 +174,10 @@ struct part_matcher : matcher_base {
             if (t.null)
                 return false;
             switch (At) {
-            case where::first: return t.text.substr(0, part.size()) == part;
-            case where::last: return t.text.size() >= part.size() && t.text.substr(t.text.size() - part.size()) == part;
-            case where::anywhere: break;
+            case part_at::first: return t.text.substr(0, part.size()) == part;
+            case part_at::last:
+                return t.text.size() >= part.size() && t.text.substr(t.text.size() - part.size()) == part;
+            case part_at::anywhere: break;
             }
             return t.text.find(part) != std::string_view::npos;
         } else {
@@ -190,9 +190,9 @@ struct part_matcher : matcher_base {
                 auto const e = end(v);
                 if (b == e)
                     return false;
-                if constexpr (At == where::first) {
+                if constexpr (At == part_at::first) {
                     return bool(*b == part);
-                } else if constexpr (At == where::last) {
+                } else if constexpr (At == part_at::last) {
                     auto last = b;
                     for (auto i = b; i != e; ++i)
                         last = i;
@@ -212,7 +212,9 @@ struct part_matcher : matcher_base {
 
     std::string describe() const
     {
-        char const* const name = At == where::first ? "starts_with " : At == where::last ? "ends_with " : "contains ";
+        char const* const name = At == part_at::first  ? "starts_with "
+                                 : At == part_at::last ? "ends_with "
+                                                       : "contains ";
         return name + format_value(part);
     }
 };
@@ -273,32 +275,32 @@ detail::negated_matcher<M> operator!(M const& m)
 // A text holds the part (contains "or"), or a range holds an element or a run of elements; the
 // run may be given in braces: contains({2, 3}).
 template <class P>
-detail::part_matcher<detail::kept_t<P>, detail::where::anywhere> contains(P const& part)
+detail::part_matcher<detail::kept_t<P>, detail::part_at::anywhere> contains(P const& part)
 {
     return {{}, detail::kept(part)};
 }
 template <class P>
-detail::part_matcher<detail::kept_t<P>, detail::where::first> starts_with(P const& prefix)
+detail::part_matcher<detail::kept_t<P>, detail::part_at::first> starts_with(P const& prefix)
 {
     return {{}, detail::kept(prefix)};
 }
 template <class P>
-detail::part_matcher<detail::kept_t<P>, detail::where::last> ends_with(P const& suffix)
+detail::part_matcher<detail::kept_t<P>, detail::part_at::last> ends_with(P const& suffix)
 {
     return {{}, detail::kept(suffix)};
 }
 template <class E>
-detail::part_matcher<std::vector<E>, detail::where::anywhere> contains(std::initializer_list<E> run)
+detail::part_matcher<std::vector<E>, detail::part_at::anywhere> contains(std::initializer_list<E> run)
 {
     return {{}, std::vector<E>(run)};
 }
 template <class E>
-detail::part_matcher<std::vector<E>, detail::where::first> starts_with(std::initializer_list<E> prefix)
+detail::part_matcher<std::vector<E>, detail::part_at::first> starts_with(std::initializer_list<E> prefix)
 {
     return {{}, std::vector<E>(prefix)};
 }
 template <class E>
-detail::part_matcher<std::vector<E>, detail::where::last> ends_with(std::initializer_list<E> suffix)
+detail::part_matcher<std::vector<E>, detail::part_at::last> ends_with(std::initializer_list<E> suffix)
 {
     return {{}, std::vector<E>(suffix)};
 }

@@ -15,14 +15,14 @@ namespace tavo::detail {
 // Overloads ranked so that the formatting of class operands in tavo_checks.hpp wins where it is
 // included, and a readable error stands in for it where it is not.
 template <int N>
-struct rank : rank<N - 1> {
+struct overload_rank : overload_rank<N - 1> {
 };
 template <>
-struct rank<0> {
+struct overload_rank<0> {
 };
 
 template <class T>
-constexpr bool always_false = false;
+constexpr bool unsupported = false;
 
 // The type of an expression on such a value, in decltype only; std::declval without <utility>.
 template <class T>
@@ -91,10 +91,10 @@ TAVO_DETAIL_RELATION_TAG(is_greater_equal, >=)
 #endif
 
 template <class Op, class L, class R>
-bool relation_holds(rank<0>, Op, L const&, R const&)
+bool relation_holds(overload_rank<0>, Op, L const&, R const&)
 {
-    static_assert(always_false<L>, "TAVO_REQUIRE and TAVO_EXPECT on values of class type (strings, containers, "
-                                   "pointers) need #include <tavo/tavo_checks.hpp>, which compares and shows them");
+    static_assert(unsupported<L>, "TAVO_REQUIRE and TAVO_EXPECT on values of class type (strings, containers, "
+                                  "pointers) need #include <tavo/tavo_checks.hpp>, which compares and shows them");
     return false;
 }
 
@@ -104,7 +104,7 @@ template <class Op, class L, class R>
 bool decide(L const& l, R const& r)
 {
     if constexpr (!are_plain<L, R>) {
-        return relation_holds(rank<1>{}, Op{}, l, r);
+        return relation_holds(overload_rank<1>{}, Op{}, l, r);
     } else if constexpr (mixed_signs<L, R>) {
         if constexpr (plain<L>::is_signed) {
             if (l < 0)
@@ -140,8 +140,8 @@ struct comparison {
     template <class L, class R, class Op, class X>                                                                     \
     void operator op(comparison<L, R, Op> const&, X const&)                                                            \
     {                                                                                                                  \
-        static_assert(always_false<X>, "a comparison chained to another (a < b < c) or mixed with & | ^ after it "     \
-                                       "is no check: put the part that is meant first in parentheses");                \
+        static_assert(unsupported<X>, "a comparison chained to another (a < b < c) or mixed with & | ^ after it "      \
+                                      "is no check: put the part that is meant first in parentheses");                 \
     }
 TAVO_DETAIL_DECOMPOSE(==, is_equal)
 TAVO_DETAIL_DECOMPOSE(!=, is_not_equal)
@@ -163,8 +163,8 @@ TAVO_DETAIL_DECOMPOSE(>=, is_greater_equal)
     template <class L, class R, class Op, class X>                                                                     \
     void operator op(comparison<L, R, Op> const&, X const&)                                                            \
     {                                                                                                                  \
-        static_assert(always_false<X>, "a comparison chained to another (a < b < c) or mixed with & | ^ after it "     \
-                                       "is no check: put the part that is meant first in parentheses");                \
+        static_assert(unsupported<X>, "a comparison chained to another (a < b < c) or mixed with & | ^ after it "      \
+                                      "is no check: put the part that is meant first in parentheses");                 \
     }
 TAVO_DETAIL_BITWISE(&)
 TAVO_DETAIL_BITWISE(|)
@@ -209,8 +209,8 @@ TAVO_COLD void decided_failed(char const* text, char const* file, int line, char
 
 // Plain operands go by value, so a site stores nothing on its passing path.
 template <bool Fatal, class Op, class L, class R, if_plain<L, R> = 0>
-TAVO_COLD void comparison_failed(rank<1>, severity<Fatal>, Op, char const* text, char const* file, int line, L l,
-                                 R r) noexcept(!Fatal)
+TAVO_COLD void comparison_failed(overload_rank<1>, severity<Fatal>, Op, char const* text, char const* file, int line,
+                                 L l, R r) noexcept(!Fatal)
 {
     auto const lv = static_cast<typename plain<L>::type>(l);
     auto const rv = static_cast<typename plain<R>::type>(r);
@@ -218,7 +218,7 @@ TAVO_COLD void comparison_failed(rank<1>, severity<Fatal>, Op, char const* text,
 }
 
 template <bool Fatal, class T, if_plain<T, T> = 0>
-TAVO_COLD void value_failed(rank<1>, severity<Fatal>, char const* text, char const* file, int line,
+TAVO_COLD void value_failed(overload_rank<1>, severity<Fatal>, char const* text, char const* file, int line,
                             T const& v) noexcept(!Fatal)
 {
     auto const value = static_cast<typename plain<typename bare<T>::type>::type>(v);
@@ -227,17 +227,17 @@ TAVO_COLD void value_failed(rank<1>, severity<Fatal>, char const* text, char con
 }
 
 template <bool Fatal, class Op, class L, class R>
-void comparison_failed(rank<0>, severity<Fatal>, Op, char const*, char const*, int, L const&, R const&)
+void comparison_failed(overload_rank<0>, severity<Fatal>, Op, char const*, char const*, int, L const&, R const&)
 {
-    static_assert(always_false<L>, "TAVO_REQUIRE and TAVO_EXPECT on values of class type (strings, containers, "
-                                   "pointers) need #include <tavo/tavo_checks.hpp>, which compares and shows them");
+    static_assert(unsupported<L>, "TAVO_REQUIRE and TAVO_EXPECT on values of class type (strings, containers, "
+                                  "pointers) need #include <tavo/tavo_checks.hpp>, which compares and shows them");
 }
 
 template <bool Fatal, class T>
-void value_failed(rank<0>, severity<Fatal>, char const*, char const*, int, T const&)
+void value_failed(overload_rank<0>, severity<Fatal>, char const*, char const*, int, T const&)
 {
-    static_assert(always_false<T>, "TAVO_REQUIRE and TAVO_EXPECT on values of class type (strings, containers, "
-                                   "pointers) need #include <tavo/tavo_checks.hpp>, which shows them");
+    static_assert(unsupported<T>, "TAVO_REQUIRE and TAVO_EXPECT on values of class type (strings, containers, "
+                                  "pointers) need #include <tavo/tavo_checks.hpp>, which shows them");
 }
 
 // One compare and one branch on the passing path; the failure, its formatting included, is out of
@@ -250,7 +250,7 @@ void value_failed(rank<0>, severity<Fatal>, char const*, char const*, int, T con
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         if (c.holds) {                                                                                                 \
         } else                                                                                                         \
-            comparison_failed(rank<1>{}, severity<fatal>{}, Op{}, text, file, line, c.l, c.r);                         \
+            comparison_failed(overload_rank<1>{}, severity<fatal>{}, Op{}, text, file, line, c.l, c.r);                \
     }                                                                                                                  \
     template <class T>                                                                                                 \
     inline void name(char const* text, char const* file, int line, operand<T> const& o)                                \
@@ -258,7 +258,7 @@ void value_failed(rank<0>, severity<Fatal>, char const*, char const*, int, T con
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         if (o.value) {                                                                                                 \
         } else                                                                                                         \
-            value_failed(rank<1>{}, severity<fatal>{}, text, file, line, o.value);                                     \
+            value_failed(overload_rank<1>{}, severity<fatal>{}, text, file, line, o.value);                            \
     }                                                                                                                  \
     template <class T>                                                                                                 \
     inline void name(char const* text, char const* file, int line, T const& v)                                         \
@@ -266,7 +266,7 @@ void value_failed(rank<0>, severity<Fatal>, char const*, char const*, int, T con
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         if (v) {                                                                                                       \
         } else                                                                                                         \
-            value_failed(rank<1>{}, severity<fatal>{}, text, file, line, v);                                           \
+            value_failed(overload_rank<1>{}, severity<fatal>{}, text, file, line, v);                                  \
     }
 TAVO_DETAIL_DECIDED(require_decided, true)
 TAVO_DETAIL_DECIDED(expect_decided, false)
