@@ -24,7 +24,7 @@ struct overload_rank<0> {
 template <class T>
 constexpr bool unsupported = false;
 
-// The type of an expression on such a value, in decltype only; std::declval without <utility>.
+// The type of an expression, in decltype only: std::declval without <utility>.
 template <class T>
 T declared();
 
