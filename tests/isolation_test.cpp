@@ -758,27 +758,29 @@ TEST(DeathChecks, ChecksThatFailInTheStatementFailTheTestAsIfTheyFailedHere)
         std::string record;
     };
     soft_case const cases[] = {
-        {"soft then exits", &soft_then_exits, "failure soft then exits " + at(0) + " 1 == 2"},
+        {"soft then exits", &soft_then_exits, "failure soft then exits " + at(0) + " TAVO_EXPECT(1 == 2): 1 == 2"},
         {"soft then crashes", &soft_then_crashes,
          "failure soft then crashes " + at(1) + " TAVO_EXPECT_EQUAL(1, 2): 1 vs 2"},
         {"two soft", &two_soft,
-         "failure two soft " + at(2) + " 1 == 2 | " + line_of(2) + "TAVO_EXPECT_EQUAL(3, 4): 3 vs 4"},
+         "failure two soft " + at(2) + " TAVO_EXPECT(1 == 2): 1 == 2 | " + line_of(2) +
+             "TAVO_EXPECT_EQUAL(3, 4): 3 vs 4"},
         {"soft with context", &soft_with_context,
-         "failure soft with context " + at(6) + " 1 == 2 | with: outside 1, inside 2"},
+         "failure soft with context " + at(6) + " TAVO_EXPECT(1 == 2): 1 == 2 | with: outside 1, inside 2"},
         {"no failure", &no_failure, "success no failure OK"},
         {"hard in statement", &hard_in_statement,
          "failure hard in statement " + at(9) +
              " TAVO_CHECK_EXITS(TAVO_CHECK(1 == 2), 0): threw a failed check: 1 == 2, not exited with status 0"},
         {"soft then hard", &soft_then_hard,
-         "failure soft then hard " + at(10) + " 5 == 6 | " + line_of(10) +
+         "failure soft then hard " + at(10) + " TAVO_EXPECT(5 == 6): 5 == 6 | " + line_of(10) +
              "TAVO_CHECK_EXITS(TAVO_EXPECT(5 == 6); TAVO_CHECK(1 == 2), 0): threw a failed check: 1 == 2, not exited "
              "with status 0"},
         {"soft then wrong status", &soft_then_wrong_status,
-         "failure soft then wrong status " + at(11) + " 1 == 2 | " + line_of(11) +
+         "failure soft then wrong status " + at(11) + " TAVO_EXPECT(1 == 2): 1 == 2 | " + line_of(11) +
              "TAVO_CHECK_EXITS(TAVO_EXPECT(1 == 2); std::exit(2), 3): exited with status 2, not exited with status 3"},
         // The parent's failure before the death check is in the child's copy of the record too.
         {"soft before and inside", &soft_before_and_inside,
-         "failure soft before and inside " + at(14) + " 7 == 8 | " + line_of(15) + "1 == 2"},
+         "failure soft before and inside " + at(14) + " TAVO_EXPECT(7 == 8): 7 == 8 | " + line_of(15) +
+             "TAVO_EXPECT(1 == 2): 1 == 2"},
         // A hard check's failure that the statement swallows counts, as it would here.
         {"soft then hard swallowed", &soft_then_hard_swallowed,
          "failure soft then hard swallowed " + at(19) + " 1 == 2"},
