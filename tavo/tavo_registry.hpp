@@ -4,6 +4,7 @@
 #define TAVO_TAVO_REGISTRY_HPP
 
 #include "detail/check_core.hpp"
+#include "detail/suite_fixtures.hpp"
 #include "tavo_section.hpp"
 #include "tavo_skip.hpp"
 
@@ -131,10 +132,15 @@ public:
 
 // A fixture built for one run of its test and destroyed after it. A failed check in its
 // destructor, when that is declared noexcept(false), fails the test; after the body has thrown it
-// is recorded too, and what the body threw is what ends the test.
-template <class Fixture>
-void run_fixture()
+// is recorded too, and what the body threw is what ends the test. A fixture with a static
+// set_up_suite() has it run once in the process before the first of its tests (suite_fixtures).
+template <class Fixture, class Declared>
+void run_fixture(char const* name)
 {
+    if constexpr (has_suite_set_up<Declared>::value)
+        set_up_suite_once<Declared>(name);
+    else
+        static_cast<void>(name);
     auto* const f = new Fixture; // what the constructor throws is the test's error
     try {
         f->tavo_body();
@@ -182,7 +188,7 @@ void run_fixture()
         void tavo_body();                                                                                              \
     };                                                                                                                 \
     }                                                                                                                  \
-    TAVO_CASE_AS(TAVO_DETAIL_CAT(id, _run), name, tags) { ::tavo::detail::run_fixture<id>(); }                         \
+    TAVO_CASE_AS(TAVO_DETAIL_CAT(id, _run), name, tags) { ::tavo::detail::run_fixture<id, fixture>(#fixture); }        \
     template <class>                                                                                                   \
     void id::tavo_body()
 

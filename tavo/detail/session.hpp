@@ -28,6 +28,7 @@
 #include "run_options.hpp"
 #include "run_policy.hpp"
 #include "selection.hpp"
+#include "suite_fixtures.hpp"
 #include "supervisor.hpp"
 #include "test_environment.hpp"
 
@@ -218,6 +219,7 @@ class session {
             failure_count failures(options.policy);
             in_process_policy const policy{&failures, {}, &failed_outside};
             bool const passed = r.run_suite(run, name, policy);
+            suite_fixtures::tear_down_all();
             crash_guard::stop_timing();
             if (failed_outside || failed_checks::count() != 0)
                 trouble = "a check failed outside any test";
