@@ -1,0 +1,337 @@
+// Properties: how often a property is tried, the smallest failing input shrinking finds for each
+// kind of input, the one record a falsified property makes, and its replay.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <tavo/tavo_checks.hpp>
+#include <tavo/tavo_properties.hpp>
+#include <tavo/tavo_registry.hpp>
+#include <tavo/tavo_runner.hpp>
+#include <tavo/tavo_suite.hpp>
+
+#include "recording_listener.hpp"
+#include "run_main.hpp"
+
+namespace {
+// Whether each call of the property failed, in order: what the record's counts must say.
+std::vector<bool> failed_calls;
+
+bool noted(bool holds)
+{
+    failed_calls.push_back(!holds);
+    return holds;
+}
+
+struct point {
+    int x = 0, y = 0;
+};
+std::ostream& operator<<(std::ostream& os, point const& p) { return os << '<' << p.x << ' ' << p.y << '>'; }
+} // namespace
+
+// A user's type: made from two small numbers, shrunk by bringing either toward 0.
+template <>
+struct tavo::arbitrary<point> {
+    static point generate(tavo::random& r, std::size_t size)
+    {
+        return {arbitrary<int>::generate(r, size), arbitrary<int>::generate(r, size)};
+    }
+    static std::vector<point> shrink(point const& p)
+    {
+        std::vector<point> out;
+        for (int x : arbitrary<int>::shrink(p.x))
+            out.push_back({x, p.y});
+        for (int y : arbitrary<int>::shrink(p.y))
+            out.push_back({p.x, y});
+        return out;
+    }
+};
+
+namespace {
+// One that cannot shrink.
+struct opaque {
+    int v = 0;
+};
+} // namespace
+template <>
+struct tavo::arbitrary<opaque> {
+    static opaque generate(tavo::random& r, std::size_t size) { return {arbitrary<int>::generate(r, size)}; }
+};
+
+namespace {
+int const here = __LINE__;
+} // namespace
+
+TAVO_CASE("int below 100")
+{
+    tavo::for_all([](int x) { return noted(x < 100); });
+}
+TAVO_CASE("int above -50")
+{
+    tavo::for_all([](int x) { return noted(x > -50); });
+}
+TAVO_CASE("unsigned short below 1000")
+{
+    tavo::for_all([](unsigned short x) { return noted(x < 1000); });
+}
+TAVO_CASE("long long within 10^12")
+{
+    tavo::for_all([](long long x) { return noted(x > -1000000000000 && x < 1000000000000); });
+}
+TAVO_CASE("bool false")
+{
+    tavo::for_all([](bool b) { return noted(!b); });
+}
+TAVO_CASE("short vectors")
+{
+    tavo::for_all([](std::vector<int> const& v) {
+        noted(v.size() < 3);
+        TAVO_CHECK(v.size() < 3);
+    });
+}
+TAVO_CASE("small elements")
+{
+    tavo::for_all([](std::vector<int> v) {
+        bool small = true;
+        for (int e : v)
+            small = small && e < 10;
+        return noted(small);
+    });
+}
+TAVO_CASE("no x")
+{
+    tavo::for_all([](std::string const& s) {
+        noted(s.find('x') == std::string::npos);
+        TAVO_EXPECT(s.find('x') == std::string::npos);
+    });
+}
+TAVO_CASE("short strings")
+{
+    tavo::for_all([](std::string s) { return noted(s.size() < 4); });
+}
+TAVO_CASE("optional below 3")
+{
+    tavo::for_all([](std::optional<int> o) { return noted(!o || *o < 3); });
+}
+TAVO_CASE("pair")
+{
+    tavo::for_all([](std::pair<bool, int> p) { return noted(p.second < 5); });
+}
+TAVO_CASE("tuple")
+{
+    tavo::for_all([](std::tuple<char, long> t) { return noted(std::get<0>(t) < 'c'); });
+}
+TAVO_CASE("two inputs")
+{
+    tavo::for_all([](int a, std::vector<bool> v) { return noted(a < 3 || v.empty()); });
+}
+TAVO_CASE("throws")
+{
+    tavo::for_all([](int x) {
+        if (!noted(x <= 7))
+            throw std::runtime_error("too big");
+    });
+}
+TAVO_CASE("points")
+{
+    tavo::for_all([](point p) { return noted(p.x < 4 || p.y < 6); });
+}
+TAVO_CASE("opaque")
+{
+    tavo::for_all([](opaque o) { return noted(o.v < 4); });
+}
+
+// Properties that hold, over every kind of input.
+TAVO_CASE("holds")
+{
+    tavo::for_all([](double d, std::string const& s, std::optional<std::vector<char>> o, std::tuple<bool, unsigned> t) {
+        return noted(d == d && s.size() <= 100 && (!o || o->size() <= 100) && std::get<1>(t) % 2 < 2);
+    });
+}
+TAVO_CASE("own failure kept")
+{
+    TAVO_EXPECT(1 == 2);
+    tavo::for_all([](int x) { return noted(x + 0 == x); });
+}
+TAVO_CASE("skips")
+{
+    tavo::for_all([](int) -> bool { TAVO_SKIP("not today"); });
+}
+
+namespace {
+
+std::string const file = __FILE__;
+
+tavo::test const& find(std::string const& name)
+{
+    static tavo::suite const all = tavo::registered();
+    for (tavo::test const& t : all)
+        if (t.name() == name)
+            return t;
+    throw std::logic_error("no test named " + name);
+}
+
+log_t run(std::string const& name, std::uint64_t seed, std::size_t runs = 100)
+{
+    failed_calls.clear();
+    tavo::detail::property_settings::current().seed = seed;
+    tavo::detail::property_settings::current().runs = runs;
+    recording_listener l;
+    tavo::runner<recording_listener> r(l);
+    r(find(name));
+    return *l.log;
+}
+
+// The counts the record must give, from the calls: the runs up to the first failing one, and
+// the failing calls after it, each a step of shrinking.
+std::string counts()
+{
+    std::size_t first = 0;
+    while (first < failed_calls.size() && !failed_calls[first])
+        ++first;
+    std::size_t shrinks = 0;
+    for (std::size_t i = first + 1; i < failed_calls.size(); ++i)
+        shrinks += failed_calls[i] ? 1 : 0;
+    return "after " + std::to_string(first + 1) + " runs and " + std::to_string(shrinks) + " shrinks";
+}
+
+} // namespace
+
+// For each kind of input, on several seeds: the smallest failing input, whatever it started from.
+TEST(Properties, ShrinkToTheSmallestFailingInput)
+{
+    struct shrink_case {
+        char const* name;
+        int line; // of the call, after `here`
+        std::string input, because;
+    };
+    shrink_case const cases[] = {
+        {"int below 100", 5, "(100)", "false"},
+        {"int above -50", 9, "(-50)", "false"},
+        {"unsigned short below 1000", 13, "(1000)", "false"},
+        {"long long within 10^12", 17, "(1000000000000)", "false"},
+        {"bool false", 21, "(true)", "false"},
+        {"short vectors", 25, "({0, 0, 0})", "v.size() < 3"},
+        {"small elements", 32, "({10})", "false"},
+        {"no x", 41, "(\"x\")", "s.find('x') == std::string::npos"},
+        {"short strings", 48, "(\"aaaa\")", "false"},
+        {"optional below 3", 52, "(3)", "false"},
+        {"pair", 56, "((false, 5))", "false"},
+        {"tuple", 60, "(('c', 0))", "false"},
+        {"two inputs", 64, "(3, {false})", "false"},
+        {"throws", 68, "(8)", "threw: too big"},
+        {"points", 75, "(<4 6>)", "false"},
+    };
+    for (std::uint64_t seed : {1u, 2u, 81234u}) {
+        for (shrink_case const& c : cases) {
+            log_t const log = run(c.name, seed);
+            ASSERT_EQ(log.size(), 2u) << c.name;
+            EXPECT_EQ(log[1], "failure " + std::string(c.name) + ' ' + file + ':' + std::to_string(here + c.line) +
+                                  " property falsified " + counts() + ": " + c.input + "; replay: --seed " +
+                                  std::to_string(seed) + " --run \"" + c.name + "\"; because: " + c.because)
+                << c.name << ", seed " << seed;
+        }
+    }
+}
+
+// A property that holds is tried on as many inputs as asked, and the test passes; the test's own
+// failures stay, and a skip in the property skips the test.
+TEST(Properties, HoldOnEveryInputTried)
+{
+    struct hold_case {
+        char const* name;
+        std::size_t runs, calls;
+        std::string record;
+    };
+    hold_case const cases[] = {
+        {"holds", 100, 100, "success holds OK"},
+        {"holds", 7, 7, "success holds OK"},
+        {"holds", 1000, 1000, "success holds OK"},
+        {"own failure kept", 100, 100,
+         "failure own failure kept " + file + ':' + std::to_string(here + 91) + " 1 == 2"},
+        {"skips", 100, 0, "success skips skipped: not today"},
+    };
+    for (hold_case const& c : cases) {
+        log_t const log = run(c.name, 5, c.runs);
+        EXPECT_EQ(log, (log_t{std::string("start ") + c.name, c.record})) << c.name << ' ' << c.runs;
+        EXPECT_EQ(failed_calls, std::vector<bool>(c.calls, false)) << c.name << ' ' << c.runs;
+    }
+}
+
+// A type without shrink: the first failing input is the one told.
+TEST(Properties, ATypeThatCannotShrinkIsToldAsFound)
+{
+    log_t const log = run("opaque", 3);
+    ASSERT_EQ(log.size(), 2u);
+    std::string const want = "failure opaque " + file + ':' + std::to_string(here + 79) + " property falsified " +
+                             counts() + ": ({?}); replay";
+    EXPECT_EQ(log[1].substr(0, want.size()), want) << log[1];
+    EXPECT_EQ(counts().substr(counts().size() - 9), "0 shrinks");
+}
+
+// Through the command line: the seed given is the one drawn from and told, a seed told replays
+// the same record, here and in a worker, and --property-runs sets the tries.
+TEST(Properties, TheReplayGivesTheSameRecord)
+{
+    tavo::suite const all = tavo::registered();
+    auto record_of = [&](std::vector<std::string> args) {
+        main_outcome const o = run_main_of(args, all, "Properties");
+        std::size_t const at = o.out.find(": failure: ");
+        return at == std::string::npos ? o.out : o.out.substr(0, o.out.find('\n', at));
+    };
+    std::string const name = "small elements";
+    std::string const given = record_of({"--seed", "42", "--run", name, "-r", "plain", "--in-process"});
+    EXPECT_NE(given.find("; replay: --seed 42 --run \"small elements\"; because: false"), std::string::npos) << given;
+    EXPECT_NE(given.find(": ({10}); "), std::string::npos) << given;
+    EXPECT_EQ(record_of({"--seed", "42", "--run", name, "-r", "plain"}), given); // in a worker
+    EXPECT_EQ(record_of({"--run", name, "-r", "plain", "--in-process", "--seed", "42"}), given);
+
+    // Unseeded, each run draws anew and tells its seed, which replays it.
+    std::string const told = record_of({"--run", name, "-r", "plain"});
+    std::size_t const at = told.find("replay: --seed ");
+    ASSERT_NE(at, std::string::npos) << told;
+    std::string const seed = told.substr(at + 15, told.find(' ', at + 15) - at - 15);
+    EXPECT_EQ(record_of({"--seed", seed, "--run", name, "-r", "plain", "--in-process"}), told);
+    EXPECT_EQ(record_of({"--seed", seed, "--run", name, "-r", "plain"}), told);
+    std::string const again = record_of({"--run", name, "-r", "plain", "--in-process"});
+    EXPECT_EQ(again.find("replay: --seed " + seed + ' '), std::string::npos) << again;
+}
+
+TEST(Properties, PropertyRunsSetsHowManyInputs)
+{
+    tavo::suite const all = tavo::registered();
+    struct runs_case {
+        std::vector<std::string> args;
+        std::size_t calls;
+    };
+    runs_case const cases[] = {
+        {{"--property-runs", "7"}, 7},
+        {{"--property-runs", "1"}, 1},
+        {{}, 100},
+        {{"--property-runs", "250", "--seed", "3"}, 250},
+    };
+    for (runs_case const& c : cases) {
+        failed_calls.clear();
+        std::vector<std::string> args = c.args;
+        for (char const* a : {"--run", "holds", "--in-process", "-r", "plain"})
+            args.emplace_back(a);
+        main_outcome const o = run_main_of(args, all, "Properties");
+        EXPECT_EQ(o.status, 0) << o.out << o.err;
+        EXPECT_EQ(failed_calls, std::vector<bool>(c.calls, false)) << c.calls;
+    }
+
+    for (char const* value : {"0", "-1", "many", "", "99999999999999999999999"}) {
+        main_outcome const o = run_main_of({"--property-runs", value, "--run", "holds"}, all, "Properties");
+        EXPECT_EQ(o.status, 2) << value;
+        EXPECT_EQ(o.err, "tavo: --property-runs needs a whole number above 0, not '" + std::string(value) +
+                             "' (see --help)\n");
+    }
+}
