@@ -21,7 +21,7 @@ TAVO_CASE("reversing twice gives the text back", "[text]")
 // Fails: the input told is the smallest that fails, ({10}).
 TAVO_CASE("elements stay below ten")
 {
-    tavo::for_all([](std::vector<int> v) {
+    tavo::for_all([](std::vector<int> const& v) {
         for (int e : v)
             if (e >= 10)
                 return false;
@@ -29,10 +29,12 @@ TAVO_CASE("elements stay below ten")
     });
 }
 
+namespace {
 struct point {
     int x = 0, y = 0;
 };
 std::ostream& operator<<(std::ostream& os, point const& p) { return os << '(' << p.x << ", " << p.y << ')'; }
+} // namespace
 
 template <>
 struct tavo::arbitrary<point> {

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "detail/converted.hpp"
 #include "detail/failed_checks.hpp"
 #include "detail/failure.hpp"
 #include "detail/lean_vector.hpp"
@@ -187,7 +188,7 @@ template <>
 struct arbitrary<std::string> {
     static std::string generate(random& r, std::size_t size)
     {
-        std::string s(static_cast<std::size_t>(r.below(std::uint64_t{size} + 1)), ' ');
+        std::string s(detail::converted<std::size_t>(r.below(std::uint64_t{size} + 1)), ' ');
         for (char& c : s)
             c = arbitrary<char>::generate(r, size);
         return s;
@@ -352,7 +353,8 @@ inline std::uint64_t site_hash(char const* file, int line)
     std::uint64_t h = 14695981039346656037ULL;
     for (; file != nullptr && *file != '\0'; ++file)
         h = (h ^ static_cast<unsigned char>(*file)) * 1099511628211ULL;
-    return h ^ (static_cast<std::uint64_t>(line) * 0x9e3779b97f4a7c15ULL);
+    std::uint64_t const at = static_cast<unsigned>(line);
+    return h ^ (at * 0x9e3779b97f4a7c15ULL);
 }
 
 TAVO_COLD inline std::string falsified(std::size_t runs, std::size_t shrinks, std::string const& input,

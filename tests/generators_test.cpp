@@ -184,7 +184,7 @@ TEST(Generators, EachValueRunsTheTestFromItsTopAndFailuresNameIt)
         {"product",
          {"0p", "0q", "1p", "1q", "2p", "2q"},
          "failure product " + at(product_line) +
-             " generated value 2 of 3: 1 / generated value 2 of 2: \"q\": !(x == 1 && y == \"q\")"},
+             R"( generated value 2 of 3: 1 / generated value 2 of 2: "q": !(x == 1 && y == "q"))"},
         {"mixed sources", {"0", "10", "11", "7", "8"}, "success mixed sources OK"},
         // Met again in the same run, a generator gives the value it gave, as a section runs once.
         {"in a loop", {"0:1", "1:1", "2:1", "0:2", "1:2", "2:2"}, "success in a loop OK"},
@@ -195,7 +195,7 @@ TEST(Generators, EachValueRunsTheTestFromItsTopAndFailuresNameIt)
         {"texts",
          {},
          "failure texts " + at(texts_line) + " generated value 1 of 2: \"plain\": s[0] == '!'" + ln + str(texts_line) +
-             ": generated value 2 of 2: \"two\\nlines\": s[0] == '!'"},
+             R"(: generated value 2 of 2: "two\nlines": s[0] == '!')"},
     };
     for (run_case const& c : cases) {
         ran const here = run(c.name);
@@ -267,7 +267,7 @@ TEST(Generators, ReportsShowTheValuesHereAndFromAWorker)
         std::string shows; // a part of the report
     };
     report_case const cases[] = {
-        {"xml", "<Section name=\"generated value 2 of 2: &quot;two\\nlines&quot;\" filename=\"" + file + "\" line=\"" +
+        {"xml", R"(<Section name="generated value 2 of 2: &quot;two\nlines&quot;" filename=")" + file + "\" line=\"" +
                     str(texts_line - 1) + "\">"},
         {"xml", "<Section name=\"generated value 2 of 3: 1\""},
         {"junit", "generated value 2 of 3: 1 / generated value 2 of 2: &quot;q&quot;: !(x == 1 &amp;&amp; y == "

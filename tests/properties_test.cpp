@@ -99,7 +99,7 @@ TAVO_CASE("short vectors")
 }
 TAVO_CASE("small elements")
 {
-    tavo::for_all([](std::vector<int> v) {
+    tavo::for_all([](std::vector<int> const& v) {
         bool small = true;
         for (int e : v)
             small = small && e < 10;
@@ -115,7 +115,7 @@ TAVO_CASE("no x")
 }
 TAVO_CASE("short strings")
 {
-    tavo::for_all([](std::string s) { return noted(s.size() < 4); });
+    tavo::for_all([](std::string const& s) { return noted(s.size() < 4); });
 }
 TAVO_CASE("optional below 3")
 {
@@ -131,7 +131,7 @@ TAVO_CASE("tuple")
 }
 TAVO_CASE("two inputs")
 {
-    tavo::for_all([](int a, std::vector<bool> v) { return noted(a < 3 || v.empty()); });
+    tavo::for_all([](int a, std::vector<bool> const& v) { return noted(a < 3 || v.empty()); });
 }
 TAVO_CASE("throws")
 {
@@ -282,7 +282,7 @@ TEST(Properties, ATypeThatCannotShrinkIsToldAsFound)
 TEST(Properties, TheReplayGivesTheSameRecord)
 {
     tavo::suite const all = tavo::registered();
-    auto record_of = [&](std::vector<std::string> args) {
+    auto record_of = [&](std::vector<std::string> const& args) {
         main_outcome const o = run_main_of(args, all, "Properties");
         std::size_t const at = o.out.find(": failure: ");
         return at == std::string::npos ? o.out : o.out.substr(0, o.out.find('\n', at));

@@ -460,10 +460,10 @@ TEST(TypeLists, TaggedOnesGiveEveryTestTheTags)
          false},
         {{"--list-tags", "[typed]"}, "Tags for matching test cases:\n   2  [Kind]\n   2  [typed]\n2 tags\n\n", false},
         {{"--filter", "[typed]", "-r", "xml"},
-         "<TestCase name=\"tagged&lt;std::pair&lt;int, long&gt;&gt;\" tags=\"[Kind][typed]\"",
+         R"(<TestCase name="tagged&lt;std::pair&lt;int, long&gt;&gt;" tags="[Kind][typed]")",
          true},
         {{"--filter", "[typed]", "-r", "xml", "--in-process"},
-         "<TestCase name=\"tagged&lt;char&gt;\" tags=\"[Kind][typed]\"",
+         R"(<TestCase name="tagged&lt;char&gt;" tags="[Kind][typed]")",
          true},
         {{"--filter", "[typed]", "-r", "plain"},
          failed_at + ": failure: tagged<std::pair<int, long>>: sizeof(T) == 1\n\n1 passed, 1 failed, 0 errors, 0 "
