@@ -12,6 +12,7 @@
 #include <exception>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -370,37 +371,89 @@ TAVO_COLD inline std::string falsified(std::size_t runs, std::size_t shrinks, st
 
 } // namespace detail
 
-// Tries the property on --property-runs inputs (100 unless told), each drawn from the run's seed
-// and this call's site, larger as the runs go on. On the first it fails on, shrinks it and fails
-// the test with the smallest failing input found: that ends the test, as a failed TAVO_CHECK does.
+namespace detail {
+
+// The search for a failing input: --property-runs inputs, each drawn from the run's seed and the
+// call's site, larger as the runs go on; the first that fails is shrunk to the smallest failing
+// input found. Every trial has a number, in an order the seed fixes; an input whose trial is a
+// known crash fails by it without being tried again.
+template <class F>
+search_result search(F& property, char const* file, int line, lean_vector<known_crash> const& crashes,
+                     std::uint64_t volatile* at)
+{
+    using inputs = typename inputs_of<std::decay_t<F>>::type;
+    property_settings const& settings = property_settings::current();
+    unsigned long long const checks_before = checks_so_far();
+    random r(settings.seed ^ site_hash(file, line));
+    std::uint64_t trials = 0;
+    auto const attempt = [&](inputs const& input) {
+        std::uint64_t const k = trials++;
+        for (known_crash const& c : crashes)
+            if (c.trial == k)
+                return trial{true, c.cause};
+        if (at != nullptr)
+            *at = k;
+        return try_input(property, input);
+    };
+    search_result result;
+    try {
+        for (std::size_t run = 0; run < settings.runs; ++run) {
+            inputs input = arbitrary<inputs>::generate(r, std::min<std::size_t>(run, 100));
+            trial failed = attempt(input);
+            if (!failed.failed)
+                continue;
+            std::size_t shrinks = 0;
+            for (bool smaller = true; smaller && shrinks < shrinks_max;) {
+                smaller = false;
+                for (inputs& candidate : arbitrary<inputs>::shrink(input)) {
+                    trial t = attempt(candidate);
+                    if (t.failed) {
+                        input = std::move(candidate);
+                        failed = std::move(t);
+                        ++shrinks;
+                        smaller = true;
+                        break;
+                    }
+                }
+            }
+            result = {'f', falsified(run + 1, shrinks, format_value(input), failed.why)};
+            break;
+        }
+    } catch (test_skipped const& s) {
+        result = {'s', s.why};
+    }
+    result.checks = checks_so_far() - checks_before;
+    return result;
+}
+
+template <class Search>
+search_result run_search(void* search, lean_vector<known_crash> const& crashes, std::uint64_t volatile* at)
+{
+    return (*static_cast<Search*>(search))(crashes, at);
+}
+
+} // namespace detail
+
+// Tries the property on --property-runs inputs (100 unless told) and, should one fail, fails the
+// test with the smallest failing input found, as a failed TAVO_CHECK does. Under the supervisor
+// the search runs in processes of its own: an input that crashes one fails by that crash.
 template <class F>
 void for_all(F&& property, char const* file = __builtin_FILE(), int line = __builtin_LINE())
 {
-    using inputs = typename detail::inputs_of<std::decay_t<F>>::type;
-    detail::property_settings const& settings = detail::property_settings::current();
-    random r(settings.seed ^ detail::site_hash(file, line));
-    for (std::size_t run = 0; run < settings.runs; ++run) {
-        inputs input = arbitrary<inputs>::generate(r, std::min<std::size_t>(run, 100));
-        detail::trial failed = detail::try_input(property, input);
-        if (!failed.failed)
-            continue;
-        std::size_t shrinks = 0;
-        for (bool smaller = true; smaller && shrinks < detail::shrinks_max;) {
-            smaller = false;
-            for (inputs& candidate : arbitrary<inputs>::shrink(input)) {
-                detail::trial t = detail::try_input(property, candidate);
-                if (t.failed) {
-                    input = std::move(candidate);
-                    failed = std::move(t);
-                    ++shrinks;
-                    smaller = true;
-                    break;
-                }
-            }
-        }
-        detail::fail(detail::failure::of_message(
-            "tavo::for_all", detail::falsified(run + 1, shrinks, format_value(input), failed.why), file, line));
-    }
+    auto search = [&](detail::lean_vector<detail::known_crash> const& crashes, std::uint64_t volatile* at) {
+        return detail::search(property, file, line, crashes, at);
+    };
+    auto const elsewhere = detail::property_settings::current().elsewhere;
+    detail::search_result const r = elsewhere != nullptr ? elsewhere(&search, &detail::run_search<decltype(search)>)
+                                                         : search(detail::lean_vector<detail::known_crash>(), nullptr);
+    if (elsewhere != nullptr)
+        detail::add_checks(r.checks);
+    if (r.kind == 'f')
+        detail::fail(detail::failure::of_message("tavo::for_all", r.text, file, line));
+    if (r.kind == 's')
+        throw detail::test_skipped{r.text};
+    if (r.kind == 'e')
+        throw std::runtime_error(r.text);
 }
 
 } // namespace tavo

@@ -2,6 +2,7 @@
 // kind of input, the one record a falsified property makes, and its replay.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -164,6 +165,57 @@ TAVO_CASE("own failure kept")
 TAVO_CASE("skips")
 {
     tavo::for_all([](int) -> bool { TAVO_SKIP("not today"); });
+}
+
+// Inputs that end the process trying them: under the supervisor they fail by it; here, with
+// `for_real` false, they fail by returning false, so the two searches try the same inputs.
+namespace {
+bool for_real = false;
+
+struct unmakeable {};
+} // namespace
+template <>
+struct tavo::arbitrary<unmakeable> {
+    static unmakeable generate(tavo::random&, std::size_t) { std::abort(); }
+};
+
+TAVO_CASE("aborts")
+{
+    tavo::for_all([](int x) {
+        if (x >= 100 && for_real)
+            std::abort();
+        return noted(x < 100);
+    });
+}
+TAVO_CASE("dereferences null")
+{
+    tavo::for_all([](std::vector<int> const& v) {
+        if (v.size() > 2 && for_real) {
+            int volatile* p = nullptr;
+            *p = 1;
+        }
+        return noted(v.size() <= 2);
+    });
+}
+TAVO_CASE("exits")
+{
+    tavo::for_all([](std::string const& s) {
+        if (s.size() > 3 && for_real)
+            std::exit(3);
+        return noted(s.size() <= 3);
+    });
+}
+TAVO_CASE("crashes sometimes")
+{
+    tavo::for_all([](int x) {
+        if (x >= 50 && x % 2 == 0 && for_real)
+            std::abort();
+        return noted(x < 50);
+    });
+}
+TAVO_CASE("cannot make an input")
+{
+    tavo::for_all([](unmakeable) { return true; });
 }
 
 namespace {
@@ -334,4 +386,60 @@ TEST(Properties, PropertyRunsSetsHowManyInputs)
         EXPECT_EQ(o.err, "tavo: --property-runs needs a whole number above 0, not '" + std::string(value) +
                              "' (see --help)\n");
     }
+}
+
+// Under the supervisor an input that crashes, aborts or exits fails by it, and shrinking goes on
+// in a new process: the search tries the inputs it tries here, where they fail by returning false.
+TEST(Properties, AnInputThatEndsTheProcessFailsByItInAWorker)
+{
+    tavo::suite const all = tavo::registered();
+    struct crash_case {
+        char const* name;
+        std::string input, cause; // the smallest input
+    };
+    crash_case const cases[] = {
+        {"aborts", "(100)", "crashed: SIGABRT"},
+        {"dereferences null", "({0, 0, 0})", "crashed: SIGSEGV"},
+        {"exits", R"(("aaaa"))", "exited with status 3"},
+    };
+    for (std::uint64_t seed : {4u, 9u}) {
+        for (crash_case const& c : cases) {
+            log_t const here = run(c.name, seed);
+            ASSERT_EQ(here.size(), 2u) << c.name;
+            // "failure NAME FILE:LINE TEXT" as the plain report writes it, "FILE:LINE: failure: NAME: TEXT"
+            std::string const prefix = "failure " + std::string(c.name) + ' ';
+            ASSERT_EQ(here[1].rfind(prefix, 0), 0u) << here[1];
+            std::string record = here[1].substr(prefix.size());
+            std::string::size_type const site_end = record.find(' ');
+            record = record.substr(0, site_end) + ": failure: " + c.name + ": " + record.substr(site_end + 1) + '\n';
+            EXPECT_NE(record.find(": " + c.input + "; replay: "), std::string::npos) << record;
+            std::string::size_type const because = record.rfind("because: false\n");
+            ASSERT_NE(because, std::string::npos) << record;
+            record.replace(because + 9, 5, c.cause);
+
+            for_real = true;
+            main_outcome const there =
+                run_main_of({"--seed", std::to_string(seed), "--run", c.name, "-r", "plain"}, all, "Properties");
+            for_real = false;
+            EXPECT_EQ(there.status, 1) << c.name;
+            EXPECT_NE(there.out.find(record), std::string::npos) << c.name << ", seed " << seed << '\n' << there.out;
+        }
+    }
+
+    // Some inputs fail by a crash, others by returning false: the search shrinks across both.
+    for_real = true;
+    main_outcome const mixed =
+        run_main_of({"--seed", "4", "--run", "crashes sometimes", "-r", "plain"}, all, "Properties");
+    for_real = false;
+    EXPECT_TRUE(mixed.out.find(": (50); replay: --seed 4 --run \"crashes sometimes\"; because: crashed: SIGABRT\n") !=
+                    std::string::npos ||
+                mixed.out.find(": (51); replay: --seed 4 --run \"crashes sometimes\"; because: false\n") !=
+                    std::string::npos)
+        << mixed.out;
+
+    main_outcome const unmade = run_main_of({"--run", "cannot make an input", "-r", "plain"}, all, "Properties");
+    EXPECT_NE(unmade.out.find("error: cannot make an input: the property's search ended before it tried an input: "
+                              "crashed: SIGABRT\n"),
+              std::string::npos)
+        << unmade.out;
 }

@@ -24,6 +24,7 @@
 #include "output.hpp"
 #include "owned.hpp"
 #include "platform.hpp"
+#include "property_child.hpp"
 #include "property_settings.hpp"
 #include "reporters.hpp"
 #include "run_options.hpp"
@@ -331,8 +332,10 @@ class session {
         // one, which a falsified property tells with its replay.
         property_settings::current().seed = options.seeded || options.order.shuffle ? options.order.seed : fresh_seed();
         property_settings::current().runs = options.property_runs;
+        property_settings::current().elsewhere = supervise ? &search_in_children : nullptr;
         bool const passed = run_tests(run, supervise);
         section_tree::only_path().clear();
+        property_settings::current().elsewhere = nullptr;
         failed_checks::on_recorded = nullptr;
         bool complete = !record_output::lost;
         for (report_file const& f : files) {
