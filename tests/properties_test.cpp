@@ -1,5 +1,6 @@
 // Properties: how often a property is tried, the smallest failing input shrinking finds for each
 // kind of input, the one record a falsified property makes, and its replay.
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -187,13 +188,11 @@ TAVO_CASE("aborts")
         return noted(x < 100);
     });
 }
-TAVO_CASE("dereferences null")
+TAVO_CASE("segfaults")
 {
     tavo::for_all([](std::vector<int> const& v) {
-        if (v.size() > 2 && for_real) {
-            int volatile* p = nullptr;
-            *p = 1;
-        }
+        if (v.size() > 2 && for_real)
+            std::raise(SIGSEGV); // as a bad access ends it, where a sanitizer would catch the access first
         return noted(v.size() <= 2);
     });
 }
@@ -399,7 +398,7 @@ TEST(Properties, AnInputThatEndsTheProcessFailsByItInAWorker)
     };
     crash_case const cases[] = {
         {"aborts", "(100)", "crashed: SIGABRT"},
-        {"dereferences null", "({0, 0, 0})", "crashed: SIGSEGV"},
+        {"segfaults", "({0, 0, 0})", "crashed: SIGSEGV"},
         {"exits", R"(("aaaa"))", "exited with status 3"},
     };
     for (std::uint64_t seed : {4u, 9u}) {
