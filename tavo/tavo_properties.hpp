@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "detail/converted.hpp"
+#include "detail/crash_site.hpp"
 #include "detail/failed_checks.hpp"
 #include "detail/failure.hpp"
 #include "detail/lean_vector.hpp"
@@ -358,6 +359,47 @@ inline std::uint64_t site_hash(char const* file, int line)
     return h ^ (at * 0x9e3779b97f4a7c15ULL);
 }
 
+// While a property tries its inputs in this process, the crash record's place: the sections the
+// test is in, then the input tried; put back as it was afterwards.
+class trying_here {
+    bool const on;
+    char const* const file;
+    int const line;
+    lean_vector<std::string> path;
+    char saved[crash_site::size] = {};
+
+public:
+    bool told = false;
+
+    trying_here(bool here, char const* at_file, int at_line) : on(here), file(at_file), line(at_line)
+    {
+        if (!on)
+            return;
+        crash_site::save(saved);
+        failure f;
+        failed_checks::place(f);
+        path = std::move(f.sections);
+        path.emplace_back();
+    }
+    ~trying_here()
+    {
+        if (on && told)
+            crash_site::restore(saved);
+    }
+    trying_here(trying_here const&) = delete;
+    trying_here& operator=(trying_here const&) = delete;
+
+    template <class Text>
+    void trying(Text const& text)
+    {
+        if (!on)
+            return;
+        path.back() = "tavo::for_all trying " + text();
+        crash_site::set(path, file, line);
+        told = true;
+    }
+};
+
 TAVO_COLD inline std::string falsified(std::size_t runs, std::size_t shrinks, std::string const& input,
                                        std::string const& why)
 {
@@ -395,10 +437,14 @@ search_result search(F& property, char const* file, int line, lean_vector<known_
             *at = k;
         return try_input(property, input);
     };
+    // Here, where a crash ends the test, its record tells the input being tried and the smallest
+    // failing one found so far, as the innermost of the sections it is in.
+    trying_here here(at == nullptr, file, line);
     search_result result;
     try {
         for (std::size_t run = 0; run < settings.runs; ++run) {
             inputs input = arbitrary<inputs>::generate(r, std::min<std::size_t>(run, 100));
+            here.trying([&] { return format_value(input); });
             trial failed = attempt(input);
             if (!failed.failed)
                 continue;
@@ -406,6 +452,9 @@ search_result search(F& property, char const* file, int line, lean_vector<known_
             for (bool smaller = true; smaller && shrinks < shrinks_max;) {
                 smaller = false;
                 for (inputs& candidate : arbitrary<inputs>::shrink(input)) {
+                    here.trying([&] {
+                        return format_value(candidate) + ", the smallest failing so far " + format_value(input);
+                    });
                     trial t = attempt(candidate);
                     if (t.failed) {
                         input = std::move(candidate);

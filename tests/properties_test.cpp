@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <tavo/tavo_checks.hpp>
+#include <tavo/tavo_isolation.hpp>
 #include <tavo/tavo_properties.hpp>
 #include <tavo/tavo_registry.hpp>
 #include <tavo/tavo_runner.hpp>
@@ -210,6 +211,15 @@ TAVO_CASE("crashes sometimes")
         if (x >= 50 && x % 2 == 0 && for_real)
             std::abort();
         return noted(x < 50);
+    });
+}
+// Shrinking from an input of 1000 or more that fails meets one below it that crashes.
+TAVO_CASE("crashes while shrinking")
+{
+    tavo::for_all([](int x) {
+        if (x >= 100 && x < 1000 && for_real)
+            std::abort();
+        return noted(x < 60);
     });
 }
 TAVO_CASE("cannot make an input")
@@ -441,4 +451,38 @@ TEST(Properties, AnInputThatEndsTheProcessFailsByItInAWorker)
                               "crashed: SIGABRT\n"),
               std::string::npos)
         << unmade.out;
+}
+
+// In a process of its own without a supervisor, as in process, a crash ends the test; its record
+// tells the input being tried and the smallest that failed before it.
+TEST(Properties, ACrashInProcessTellsTheInputsInItsRecord)
+{
+    std::size_t told = 0;
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+        tavo::detail::property_settings::current().seed = seed;
+        tavo::detail::property_settings::current().runs = 100;
+        for_real = true;
+        recording_listener l;
+        tavo::runner<recording_listener> r(l);
+        tavo::run_isolated(r, find("crashes while shrinking"), tavo::isolation{});
+        for_real = false;
+        ASSERT_EQ(l.log->size(), 2u);
+        std::string const& record = (*l.log)[1];
+        if (record.rfind("failure ", 0) == 0) // the first input that failed was below 100
+            continue;
+        std::string const start = "error crashes while shrinking crashed: SIGABRT (in section 'tavo::for_all trying (";
+        std::string const end = ")' at " + file + ':' + std::to_string(here + 146) + ')';
+        ASSERT_EQ(record.rfind(start, 0), 0u) << record;
+        ASSERT_GE(record.size(), start.size() + end.size()) << record;
+        EXPECT_EQ(record.substr(record.size() - end.size()), end) << record;
+        long long const tried = std::stoll(record.substr(start.size()));
+        EXPECT_TRUE(tried >= 100 && tried < 1000) << record;
+        std::string const so_far = "), the smallest failing so far (";
+        std::string::size_type const at = record.find(so_far);
+        if (at != std::string::npos) {
+            EXPECT_GE(std::stoll(record.substr(at + so_far.size())), 1000) << record;
+            ++told;
+        }
+    }
+    EXPECT_GT(told, 0u); // some seeds meet an input that fails before one that crashes
 }
