@@ -124,8 +124,8 @@ class typed_tests<Body, type_list<Types...>> {
 public:
     registration tests[sizeof...(Types)];
 
-    typed_tests(char const* n, char const* t, char const* file, int line)
-        : name(n), types(t), tests{registration(&Body<Types>::run, take_name(), nullptr, file, line)...}
+    typed_tests(char const* n, char const* t, char const* file, int line, char const* tags = nullptr)
+        : name(n), types(t), tests{registration(&Body<Types>::run, take_name(), tags, file, line)...}
     {
     }
 };
@@ -204,6 +204,22 @@ void run_fixture(char const* name)
     };                                                                                                                 \
     ::tavo::detail::typed_tests<id, ::tavo::detail::type_list<__VA_ARGS__>>                                            \
         TAVO_DETAIL_CAT(id, _tests)(name, #__VA_ARGS__, __FILE__, __LINE__);                                           \
+    }                                                                                                                  \
+    template <class T>                                                                                                 \
+    void id<T>::run()
+
+// The same with tags, which every one of its tests carries:
+// TAVO_TEMPLATE_CASE("round-trips", "[io]", T, int, long, std::string) { T value{}; ... }
+#define TAVO_TEMPLATE_CASE(name, tags, T, ...)                                                                         \
+    TAVO_TEMPLATE_CASE_I(TAVO_DETAIL_CAT(tavo_typed_, __COUNTER__), name, tags, T, __VA_ARGS__)
+#define TAVO_TEMPLATE_CASE_I(id, name, tags, T, ...)                                                                   \
+    namespace {                                                                                                        \
+    template <class T>                                                                                                 \
+    struct id {                                                                                                        \
+        static void run();                                                                                             \
+    };                                                                                                                 \
+    ::tavo::detail::typed_tests<id, ::tavo::detail::type_list<__VA_ARGS__>>                                            \
+        TAVO_DETAIL_CAT(id, _tests)(name, #__VA_ARGS__, __FILE__, __LINE__, tags);                                     \
     }                                                                                                                  \
     template <class T>                                                                                                 \
     void id<T>::run()

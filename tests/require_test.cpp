@@ -160,7 +160,7 @@ TEST(Require, FalseFormsWantTheConditionFalse)
         {"a false comparison", FALSE_BOTH(twice(three) == 7), nullptr},
         {"a true comparison", FALSE_BOTH(twice(three) == 6), "6 == 6"},
         {"texts that differ", FALSE_BOTH(abc == "abd"), nullptr},
-        {"texts alike", FALSE_BOTH(abc == "abc"), "\"abc\" == \"abc\""},
+        {"texts alike", FALSE_BOTH(abc == "abc"), R"("abc" == "abc")"},
         {"a false value", FALSE_BOTH(abc.empty()), nullptr},
         {"a true value", FALSE_BOTH(empty.empty()), "true"},
         {"a negation", FALSE_BOTH(!empty.empty()), nullptr},

@@ -24,6 +24,8 @@
 #include "output.hpp"
 #include "owned.hpp"
 #include "platform.hpp"
+#include "property_child.hpp"
+#include "property_settings.hpp"
 #include "reporters.hpp"
 #include "run_options.hpp"
 #include "run_policy.hpp"
@@ -330,8 +332,14 @@ class session {
             failed_checks::on_recorded = &break_if_debugged;
         record_output::lost = false; // this run's reports alone
         section_tree::only_path() = options.sections;
+        // Properties draw from the run's seed: the one given or told for the shuffle, else a new
+        // one, which a falsified property tells with its replay.
+        property_settings::current().seed = options.seeded || options.order.shuffle ? options.order.seed : fresh_seed();
+        property_settings::current().runs = options.property_runs;
+        property_settings::current().elsewhere = supervise ? &search_in_children : nullptr;
         bool const passed = run_tests(run, supervise);
         section_tree::only_path().clear();
+        property_settings::current().elsewhere = nullptr;
         failed_checks::on_recorded = nullptr;
         bool complete = !record_output::lost;
         for (report_file const& f : files) {
