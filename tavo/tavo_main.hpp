@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "detail/command_line.hpp"
+#include "detail/platform.hpp"
 #include "detail/run_options.hpp"
 #include "detail/session.hpp"
 #include "detail/test_environment.hpp"
@@ -32,6 +33,7 @@ inline int run_main(int argc, char** argv, suite const& s, char const* name)
 {
     test_environment const environment;
     run_options options;
+    options.terminal = platform::is_terminal(1);
     std::string const problem = parse(argc, argv, options);
     if (!problem.empty())
         return usage_error(problem);
@@ -45,7 +47,8 @@ inline int run_main(int argc, char** argv, suite const& s, char const* name)
 } // namespace detail
 
 // Runs `s` as the command line asks and returns the exit status: 0 when every selected test
-// passed, 1 when one did not, 2 when the command line is wrong or selects nothing.
+// passed, 1 when one did not, 2 when the command line is wrong or selects nothing, 4 when every
+// test that ran skipped.
 inline int main(int argc, char** argv, suite const& s, char const* name)
 {
     try {

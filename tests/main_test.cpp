@@ -28,7 +28,7 @@ namespace {
 std::vector<std::string> ran;
 int const fails_line = __LINE__ + 10; // the check in `fails`
 int const passes_line = __LINE__ + 5;
-int const sums_line = __LINE__ + 20;
+int const sums_line = __LINE__ + 20, errs_line = __LINE__ + 10;
 } // namespace
 
 // Definition order is run order; the table's rows come between, where the table stands.
@@ -96,6 +96,9 @@ outcome run_main(std::vector<std::string> args, tavo::suite const& s = under_tes
 
 std::string const failure_line = "\n" + std::string(__FILE__) + ':' + std::to_string(fails_line) +
                                  ": failure: fails: TAVO_CHECK_EQUAL(1, 2): 1 vs 2\n";
+// An error reads as a diagnostic at its test's registration.
+std::string const error_line =
+    "\n" + std::string(__FILE__) + ':' + std::to_string(errs_line) + ": error: throws an error: boom\n";
 
 struct run_case {
     std::vector<std::string> args;
@@ -122,7 +125,7 @@ TEST(Main, SelectsReportsAndExits)
          {"fails"}},
         {{"--run", "throws an error", "--reporter", "plain"},
          1,
-         "\nerror: throws an error: boom\n\n0 passed, 0 failed, 1 errors, 0 skipped, 0 checks\n",
+         error_line + "\n0 passed, 0 failed, 1 errors, 0 skipped, 0 checks\n",
          {"errs"}},
         // The listed form runs exactly the test whatever it holds.
         {{"--run", "a\\\\b\\n\\t*?[x] é", "--reporter", "plain"},
@@ -154,12 +157,12 @@ TEST(Main, SelectsReportsAndExits)
          {"passes"}},
         {{"--reporter", "plain"},
          1,
-         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
+         failure_line + error_line + "\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
          {"passes", "fails", "errs", "sums 0", "sums 1", "awkward"}},
         // On three workers, the reports are written in run order: the same as on one.
         {{"--jobs", "3", "--reporter", "plain"},
          1,
-         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
+         failure_line + error_line + "\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
          {}},
         {{"--jobs=2", "--repeat", "2", "--run", "passes", "--run", "sums/one", "--reporter", "plain", "--verbose"},
          0,
@@ -168,7 +171,7 @@ TEST(Main, SelectsReportsAndExits)
         // Isolated, each test runs in a worker of its own: the reports are the same.
         {{"--isolate", "--reporter", "plain"},
          1,
-         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
+         failure_line + error_line + "\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
          {}},
         {{"--isolate", "--timeout", "30", "--fail-fast", "--reporter=plain"},
          1,
@@ -214,7 +217,6 @@ TEST(Main, SelectsReportsAndExits)
 // the Nth that fails or errs, and the report still ends. Of two spellings, the last given wins.
 TEST(Main, StopsAfterTheAskedNumberOfFailedTests)
 {
-    std::string const error_line = "\nerror: throws an error: boom\n";
     std::string const after_fails = failure_line + "\n1 passed, 1 failed, 0 errors, 0 skipped, 1 checks\n";
     std::string const after_errs = failure_line + error_line + "\n1 passed, 1 failed, 1 errors, 0 skipped, 1 checks\n";
     std::string const everything = failure_line + error_line + "\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n";
@@ -775,7 +777,7 @@ TEST(Main, SpeaksCatch2sCommandLine)
     }
     EXPECT_NE(here.out.find("<TestCase name=\"sums/one\" tags=\"[math]\""), std::string::npos) << here.out;
 
-    for (std::vector<std::string> const& refused : {std::vector<std::string>{"--use-colour", "yes"},
+    for (std::vector<std::string> const& refused : {std::vector<std::string>{"--use-colour", "always"},
                                                     {"--order", "random"},
                                                     {"-v", "loud"},
                                                     {"[unclosed"},

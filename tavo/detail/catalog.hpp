@@ -4,6 +4,8 @@
 #ifndef TAVO_DETAIL_CATALOG_HPP
 #define TAVO_DETAIL_CATALOG_HPP
 
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <string>
@@ -42,11 +44,29 @@ inline owned<reporter> make_ide(std::ostream* file, run_options const&, output_c
     return make_owned<reporter_of<ide_stream_listener>>(*file);
 }
 
+// Colour on standard output: asked for, or by default on a terminal unless NO_COLOR says no (as
+// no-color.org asks), or forced by CLICOLOR_FORCE, for a pager that shows it. A file gets none.
+inline bool in_colour(run_options const& options)
+{
+    auto const set = [](char const* name) {
+        char const* v = std::getenv(name);
+        return v != nullptr && *v != '\0';
+    };
+    if (options.colour != colour_choice::automatic)
+        return options.colour == colour_choice::yes;
+    char const* force = std::getenv("CLICOLOR_FORCE");
+    if (force != nullptr && *force != '\0' && std::strcmp(force, "0") != 0)
+        return true;
+    return options.terminal && !set("NO_COLOR");
+}
+
 inline owned<reporter> make_plain(std::ostream* file, run_options const& options, output_capture const*)
 {
     plain_listener::options o;
     o.verbose = options.verbose;
     o.durations = options.durations;
+    o.colour = file == nullptr && in_colour(options);
+    o.slowest = options.slowest;
     return make_owned<reporter_of<plain_listener>>(file != nullptr ? *file : std::cout, o);
 }
 
@@ -76,13 +96,20 @@ inline constexpr reporter_kind reporter_catalog[] = {
     {"json", "with --list-tests: Catch2's JSON listing, for catch_discover_tests", false, false, nullptr},
 };
 
-// Null for a name no reporter has.
+// Null for a name no reporter has. Catch2's console reporter, which IDEs ask for, is plain.
 inline reporter_kind const* find_reporter(std::string const& name)
 {
     for (reporter_kind const& k : reporter_catalog)
-        if (name == k.name)
+        if (name == k.name || (name == "console" && std::strcmp(k.name, "plain") == 0))
             return &k;
     return nullptr;
+}
+
+// The report on standard output when none is named: plain for a person at a terminal, the IDE's
+// protocol for a pipe or a file, which an IDE or a harness reads.
+inline reporter_choice default_report(run_options const& options)
+{
+    return {options.terminal ? find_reporter("plain") : &reporter_catalog[0], ""};
 }
 
 // "ide (the default), plain, tap or junit"

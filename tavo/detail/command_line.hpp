@@ -194,12 +194,21 @@ inline option const* options_table(std::size_t& count)
              o.verbose = true;
              return std::string();
          }},
-        {"--durations", nullptr, "plain reporter: show each test's time (Catch2's spelling: --durations yes|no)",
+        {"--durations", nullptr,
+         "plain reporter: show each test's time in milliseconds (Catch2's spelling: --durations yes|no)",
          [](o_t& o, v_t v) {
              o.durations = v != "no";
              return std::string();
          },
          "-d", true},
+        {"--slowest", "N", "plain reporter: list the N slowest tests, with their times, at the end",
+         [](o_t& o, v_t v) {
+             std::uint64_t n = 0;
+             if (!read_count(v, n) || n == 0 || converted<std::size_t>(n) != n)
+                 return "--slowest needs a whole number above 0, not '" + v + "'";
+             o.slowest = converted<std::size_t>(n);
+             return std::string();
+         }},
         {"--help", nullptr, "show this text",
          [](o_t& o, v_t) {
              o.help = true;
@@ -292,11 +301,14 @@ inline option const* options_table(std::size_t& count)
              return std::string();
          },
          "-#"},
-        {"--use-colour", "no", "accepted as no (or auto): tavo writes no colour",
-         [](o_t&, v_t v) {
-             return v == "yes" ? std::string("--use-colour yes: tavo writes no colour")
-                               : one_of("--use-colour", v, {"no", "auto"});
-         }},
+        {"--use-colour", "auto|yes|no",
+         "colour the plain report on standard output; auto (the default): when it is a terminal and NO_COLOR is "
+         "not set, or when CLICOLOR_FORCE is",
+         [](o_t& o, v_t v) {
+             o.colour = v == "yes" ? colour_choice::yes : v == "no" ? colour_choice::no : colour_choice::automatic;
+             return one_of("--use-colour", v, {"auto", "yes", "no"});
+         },
+         "--colour"},
     };
     count = sizeof table / sizeof table[0];
     return table;
@@ -351,7 +363,7 @@ inline std::string parse(int argc, char** argv, run_options& o)
     // Catch2's --out names the file of the report it asks for with --reporter, or of the default.
     if (!o.out_file.empty()) {
         if (o.reporters.empty())
-            o.reporters.push_back({&reporter_catalog[0], ""});
+            o.reporters.push_back({&reporter_catalog[0], ""}); // a file takes the IDE's protocol
         reporter_choice* last = nullptr;
         for (reporter_choice& r : o.reporters)
             if (r.file.empty())
@@ -413,7 +425,7 @@ inline std::string usage()
     }
     return out + "Names are listed with \\\\ for a backslash, \\n, \\r and \\t for line ends and tabs, and \\xHH "
                  "for other\ncontrol bytes. Exit status: 0 when every selected test passed, 1 when one did not, 2 "
-                 "on a usage\nerror or when no test is selected.\n";
+                 "on a usage\nerror or when no test is selected, 4 when every test that ran skipped.\n";
 }
 
 } // namespace tavo::detail

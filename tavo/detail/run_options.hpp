@@ -19,6 +19,9 @@ struct reporter_choice {
     std::string file;          // empty: standard output
 };
 
+// --use-colour: auto colours a report on a terminal.
+enum class colour_choice { automatic, yes, no };
+
 // The listings the IDEs' Catch2 support asks for.
 enum class catch_listing { none, tests, names, tags, reporters };
 
@@ -41,6 +44,10 @@ struct run_options {
     bool filenames_as_tags = false;    // -#: each test tagged [#file], its source's name without extension
     std::string out_file;              // -o, --out: the report's file
     lean_vector<std::string> sections; // -c, --section: the one section path to run
+    // What a person at a terminal sees.
+    bool terminal = false;                           // standard output is a terminal: the default report is plain
+    colour_choice colour = colour_choice::automatic; // --use-colour
+    std::size_t slowest = 0;                         // --slowest N
 };
 
 } // namespace tavo::detail
