@@ -6,7 +6,8 @@
 #
 # Registers every test of a tavo program (one whose main is TAVO_MAIN or tavo::main) as a CTest
 # test of its own, named <prefix><test name><suffix> and run as `<program> --run <name> <arg>...`;
-# the program's exit status decides. The tests come from `<program> --list --verbose`, after the
+# the program's exit status decides (4, every test that ran skipped, is a skip: SKIP_RETURN_CODE 4).
+# The tests come from `<program> --list --verbose`, after the
 # program is linked (POST_BUILD, the default) or when ctest starts (PRE_TEST, for programs that
 # cannot run during the build). A test's tags become its labels, after LABELS; PROPERTIES then
 # apply to every test. WORKING_DIRECTORY (default: the current binary directory) is where the

@@ -142,7 +142,7 @@ function(_tavo_discover_tests params_file)
       _tavo_bracket(name_code "${ctest_name}")
       _tavo_bracket(run_code "${listed}")
       string(APPEND code "add_test(${name_code} ${program_code} --run ${run_code}${extra_args_code})\n"
-             "set_tests_properties(${name_code} PROPERTIES WORKING_DIRECTORY ${directory_code}")
+             "set_tests_properties(${name_code} PROPERTIES WORKING_DIRECTORY ${directory_code} SKIP_RETURN_CODE 4")
       if(NOT test_labels STREQUAL "")
         _tavo_bracket(labels_code "${test_labels}")
         string(APPEND code " LABELS ${labels_code}")

@@ -290,6 +290,124 @@ TEST(Main, StopsAfterTheAskedNumberOfFailedTests)
         << o.out;
 }
 
+// A run whose every test skipped passed nothing: status 4, as Catch2 3 gives it and CTest's
+// SKIP_RETURN_CODE reads; one test that ran to its end, or failed, decides as ever. The same in
+// this process, under the supervisor and on two workers, and with every reporter.
+TEST(Main, ARunOfSkipsAloneExitsWithFour)
+{
+    tavo::suite s;
+    s.emplace_back([] { TAVO_SKIP("not here"); }, "skips");
+    s.emplace_back([] { TAVO_SKIP("nor here"); }, "skips again");
+    s.emplace_back([] {}, "passes");
+    s.emplace_back([] { TAVO_CHECK(1 == 2); }, "fails");
+    struct status_case {
+        std::vector<std::string> selected;
+        int status;
+    } const cases[] = {
+        {{"--run", "skips"}, 4},
+        {{"--run", "skips", "--run", "skips again"}, 4},
+        {{"--run", "skips", "--repeat", "3"}, 4},
+        {{"--run", "skips", "--run", "passes"}, 0},
+        {{"--run", "skips", "--run", "fails"}, 1},
+        {{"--run", "passes"}, 0},
+    };
+    for (status_case const& c : cases)
+        for (std::vector<std::string> const& how : {std::vector<std::string>{"--in-process"},
+                                                    {"--jobs=1"},
+                                                    {"--jobs=2"},
+                                                    {"--reporter", "xml"},
+                                                    {"--reporter", "junit", "--reporter", "tap"}}) {
+            std::vector<std::string> args = c.selected;
+            args.insert(args.end(), how.begin(), how.end());
+            outcome const o = run_main(args, s);
+            EXPECT_EQ(o.status, c.status) << ::testing::PrintToString(args) << o.out << o.err;
+        }
+    // Catch2 3's XML: a Skip with why, and a result that counts the skip, not a pass.
+    outcome const xml = run_main({"--run", "skips", "--reporter", "xml"}, s);
+    EXPECT_NE(xml.out.find("<Skip>\nnot here\n      </Skip>\n      <OverallResult success=\"true\" skips=\"1\"/>"),
+              std::string::npos)
+        << xml.out;
+    EXPECT_NE(xml.out.find("<OverallResultsCases successes=\"0\" failures=\"0\" expectedFailures=\"0\" skips=\"1\"/>"),
+              std::string::npos)
+        << xml.out;
+}
+
+// The three command lines VS Code's C++ TestMate runs on a Catch2 3 program: its listing (status
+// 0, the XML listing), a run in the XML report, and a debug run in the console report that stops
+// at a failed check when a debugger is attached, which runs in this process.
+TEST(Main, TakesTestMatesCommandLines)
+{
+    outcome const list = run_main({"--list-tests", "--verbosity", "high", "--reporter", "xml"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("<MatchingTests>\n    <TestCase>\n      <Name>passes</Name>"), std::string::npos)
+        << list.out;
+    outcome const run = run_main({"fails", "--reporter", "xml", "--durations", "yes"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("<TestCase name=\"fails\" tags=\"[slow]\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("durationInSeconds=\""), std::string::npos) << run.out;
+    ran.clear();
+    outcome const debug = run_main({"fails", "--reporter", "console", "--durations", "yes", "--break"});
+    EXPECT_EQ(debug.status, 1) << debug.err;
+    EXPECT_EQ(debug.out.rfind(failure_line, 0), 0u) << debug.out;
+    EXPECT_EQ(ran, std::vector<std::string>{"fails"}); // in this process, where `ran` is
+}
+
+// Catch2 3's listing for its catch_discover_tests: with --verbosity quiet the names alone, each as
+// it is, and status 0 whatever the count; --list-test-names-only keeps Catch2 2's count.
+TEST(Main, ListsTestsForBothCatch2Modules)
+{
+    tavo::suite s;
+    s.emplace_back([] {}, "plain");
+    s.emplace_back([] {}, "semi;colon, back\\slash [x]");
+    s.emplace_back([] {}, "two\nlines");
+    struct listing_case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } const cases[] = {
+        {{"--list-tests", "--verbosity", "quiet"}, 0, "plain\nsemi;colon, back\\slash [x]\ntwo\\nlines\n"},
+        {{"-l", "-v", "quiet", "plain"}, 0, "plain\n"},
+        {{"--list-tests", "--verbosity", "quiet", "nothing"}, 0, ""},
+        {{"--list-test-names-only"}, 3, "plain\nsemi\\x3bcolon, back\\\\slash [x]\ntwo\\nlines\n"},
+        {{"--list-tests", "--verbosity", "quiet", "--shard-count", "2", "--shard-index", "1"},
+         0,
+         "semi;colon, back\\slash [x]\n"},
+    };
+    for (listing_case const& c : cases) {
+        outcome const o = run_main(c.args, s);
+        EXPECT_EQ(o.status, c.status) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(o.out, c.out) << ::testing::PrintToString(c.args);
+    }
+    EXPECT_NE(run_main({"--list-tests"}, s).out.find("All available test cases:\n  plain\n"), std::string::npos);
+}
+
+// Catch2 3's shards: every selected test in exactly one of them, and a shard past the count refused.
+TEST(Main, RunsTheShardItIsGiven)
+{
+    tavo::suite s;
+    for (char const* n : {"a", "b", "c", "d", "e"})
+        s.emplace_back([n] { ran.emplace_back(n); }, n);
+    for (std::size_t count : {1u, 2u, 3u, 7u}) {
+        std::multiset<std::string> seen;
+        for (std::size_t index = 0; index < count; ++index) {
+            ran.clear();
+            outcome const o = run_main(
+                {"--in-process", "--shard-count", std::to_string(count), "--shard-index", std::to_string(index)}, s);
+            EXPECT_TRUE(o.status == 0 || o.status == 2) << count << ' ' << index << o.err;
+            seen.insert(ran.begin(), ran.end());
+        }
+        EXPECT_EQ(seen, (std::multiset<std::string>{"a", "b", "c", "d", "e"})) << count;
+    }
+    for (std::vector<std::string> const& refused :
+         {std::vector<std::string>{"--shard-count", "2", "--shard-index", "2"},
+          {"--shard-count", "0"},
+          {"--shard-index", "x"}}) {
+        outcome const o = run_main(refused, s);
+        EXPECT_EQ(o.status, 2) << ::testing::PrintToString(refused);
+        EXPECT_EQ(o.err.rfind("tavo: ", 0), 0u) << o.err;
+    }
+}
+
 // A count of failed tests is a whole number above 0, told by the spelling that gave it.
 TEST(Main, MaxFailuresRefusesWhatIsNoCount)
 {

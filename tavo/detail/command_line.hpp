@@ -217,13 +217,16 @@ inline option const* options_table(std::size_t& count)
          "-h"},
         // The spellings of Catch2's command line, which the IDEs and CMake's catch_discover_tests
         // speak; --help lists them apart. Test specs come as plain arguments.
-        {"--list-tests", nullptr, "list the selected tests as Catch2 does (with --verbosity high, their file:line too)",
+        {"--list-tests", nullptr,
+         "list the selected tests as Catch2 3 does, with status 0 (with --verbosity high, their file:line too; "
+         "with --verbosity quiet, their names alone, one a line)",
          [](o_t& o, v_t) {
              o.catch_list = catch_listing::tests;
              return std::string();
          },
          "-l"},
-        {"--list-test-names-only", nullptr, "list the selected tests' names, one a line",
+        {"--list-test-names-only", nullptr,
+         "list the selected tests' names, one a line, with their count as the status (Catch2 2's rule)",
          [](o_t& o, v_t) {
              o.catch_list = catch_listing::names;
              return std::string();
@@ -289,9 +292,11 @@ inline option const* options_table(std::size_t& count)
              return std::string();
          },
          "-s"},
-        {"--verbosity", "LEVEL", "quiet, normal or high; high lists each test's file:line",
+        {"--verbosity", "LEVEL",
+         "quiet, normal or high; high lists each test's file:line, quiet has --list-tests list the names alone",
          [](o_t& o, v_t v) {
              o.high_verbosity = v == "high";
+             o.quiet_verbosity = v == "quiet";
              return one_of("--verbosity", v, {"quiet", "normal", "high"});
          },
          "-v"},
@@ -301,6 +306,22 @@ inline option const* options_table(std::size_t& count)
              return std::string();
          },
          "-#"},
+        {"--shard-count", "N", "split the selected tests into N shards and run one of them (see --shard-index)",
+         [](o_t& o, v_t v) {
+             std::uint64_t n = 0;
+             if (!read_count(v, n) || n == 0 || converted<std::size_t>(n) != n)
+                 return "--shard-count needs a whole number above 0, not '" + v + "'";
+             o.order.shard_count = converted<std::size_t>(n);
+             return std::string();
+         }},
+        {"--shard-index", "I", "run the shard of this index, from 0, below --shard-count",
+         [](o_t& o, v_t v) {
+             std::uint64_t n = 0;
+             if (!read_count(v, n) || converted<std::size_t>(n) != n)
+                 return "--shard-index needs a whole number, not '" + v + "'";
+             o.order.shard_index = converted<std::size_t>(n);
+             return std::string();
+         }},
         {"--use-colour", "auto|yes|no",
          "colour the plain report on standard output; auto (the default): when it is a terminal and NO_COLOR is "
          "not set, or when CLICOLOR_FORCE is",
@@ -360,6 +381,9 @@ inline std::string parse(int argc, char** argv, run_options& o)
         if (!problem.empty())
             return problem;
     }
+    if (o.order.shard_index >= o.order.shard_count)
+        return "--shard-index " + std::to_string(o.order.shard_index) + " is not below --shard-count " +
+               std::to_string(o.order.shard_count);
     // Catch2's --out names the file of the report it asks for with --reporter, or of the default.
     if (!o.out_file.empty()) {
         if (o.reporters.empty())

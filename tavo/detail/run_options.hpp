@@ -40,6 +40,7 @@ struct run_options {
     // The Catch2 spellings' own wishes.
     catch_listing catch_list = catch_listing::none;
     bool high_verbosity = false;       // --verbosity high: listings with each test's file and line
+    bool quiet_verbosity = false;      // --verbosity quiet: --list-tests lists the names alone
     bool lexical = false;              // --order lex
     bool filenames_as_tags = false;    // -#: each test tagged [#file], its source's name without extension
     std::string out_file;              // -o, --out: the report's file

@@ -307,10 +307,12 @@ class session {
                                " tests more times than one run holds (" + std::to_string(run_order::max_runs) +
                                " runs)");
         if (options.catch_list != catch_listing::none) {
-            // As Catch2 lists: nothing matched is an empty listing, and the status is the count.
+            // As Catch2 lists: nothing matched is an empty listing. The status is 0 for --list-tests,
+            // as Catch2 3 and its catch_discover_tests have it, and the count for the others, as
+            // Catch2 2 has it and its catch_discover_tests reads --list-test-names-only.
             std::size_t n = 0;
             std::cout << catch_list(options, name, view, options.order.apply(chosen), n) << std::flush;
-            return static_cast<int>(std::min<std::size_t>(n, 255));
+            return options.catch_list == catch_listing::tests ? 0 : static_cast<int>(std::min<std::size_t>(n, 255));
         }
         if (chosen.empty()) {
             std::cerr << "tavo: no test matches the selection; nothing was run\n";
