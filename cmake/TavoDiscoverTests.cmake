@@ -19,6 +19,9 @@
 # way `--list` writes them.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/TavoBracket.cmake)
+# Where the listing script stands, for the function to find wherever it is called (CMake before
+# 3.17 has no CMAKE_CURRENT_FUNCTION_LIST_DIR).
+set_property(GLOBAL PROPERTY TAVO_DISCOVER_TESTS_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 function(tavo_discover_tests)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;TEST_PREFIX;TEST_SUFFIX;WORKING_DIRECTORY;DISCOVERY_MODE;DISCOVERY_TIMEOUT"
@@ -65,7 +68,8 @@ function(tavo_discover_tests)
   endif()
   set(params_file ${config_base}-params.cmake)
   set(tests_file ${config_base}-tests.cmake)
-  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/TavoDiscoverTestsScript.cmake)
+  get_property(here GLOBAL PROPERTY TAVO_DISCOVER_TESTS_DIR)
+  set(script ${here}/TavoDiscoverTestsScript.cmake)
 
   # Everything the listing needs, as bracket arguments in a file: a command line would split
   # arguments at `;`. The per-test pieces of code are written here once, from ARGV rather than

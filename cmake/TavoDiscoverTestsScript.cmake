@@ -2,7 +2,7 @@
 # each one. Run after linking,
 #   cmake -DTAVO_DISCOVERY_PARAMS=<file tavo_discover_tests wrote> -P TavoDiscoverTestsScript.cmake
 # or included by ctest, which then calls _tavo_discover_tests itself.
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.16...3.25)
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/TavoBracket.cmake)
 

@@ -11,6 +11,7 @@
 #include "detail/capture.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/output.hpp"
+#include "detail/platform/basic.hpp"
 #include "detail/text.hpp"
 #include "tavo_listener.hpp"
 #include "tavo_registry.hpp"
@@ -28,8 +29,9 @@ template <class Clock>
 class basic_junit_listener {
     detail::record_output out;
     detail::output_capture const* capture;
-    std::string name;  // the suite's, escaped
-    std::string cases; // the finished tests' elements
+    std::string name;                                         // the suite's, escaped
+    std::string here = detail::platform::current_directory(); // where the run started
+    std::string cases;                                        // the finished tests' elements
     std::size_t tests = 0, failures = 0, errors = 0, skips = 0;
     unsigned long long checks_before = 0;   // the program's count of checks run, at `begin`
     detail::lean_vector<std::size_t> unrun; // where each test's "not run" element starts in not_run
@@ -44,12 +46,19 @@ class basic_junit_listener {
         return detail::seconds_text(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
     }
 
-    // A test registered in place is classed by its source file, so CI views group tests by source;
-    // any other by the suite.
+    // A test registered in place is classed by its source file, relative to the working directory
+    // when it lies below it, so CI views group tests by source the same on every machine; any
+    // other by the suite.
     std::string class_of(test const& t) const
     {
         registration const* const r = detail::registration_of(t);
-        return r == nullptr || r->file == nullptr ? name : detail::xml_escaped(r->file);
+        if (r == nullptr || r->file == nullptr)
+            return name;
+        std::string file = r->file;
+        if (!here.empty() && here != "/" && file.size() > here.size() + 1 && file.compare(0, here.size(), here) == 0 &&
+            file[here.size()] == '/')
+            file.erase(0, here.size() + 1);
+        return detail::xml_escaped(file);
     }
 
     std::string open_case(test const& t, typename Clock::duration time) const

@@ -12,6 +12,7 @@
 #include "detail/test_environment.hpp"
 #include "tavo_registry.hpp"
 #include "tavo_suite.hpp"
+#include "tavo_version.hpp"
 
 namespace tavo {
 namespace detail {
@@ -39,6 +40,10 @@ inline int run_main(int argc, char** argv, suite const& s, char const* name)
         return usage_error(problem);
     if (options.help) {
         std::cout << usage();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "tavo " TAVO_VERSION_STRING "\n";
         return 0;
     }
     return session(options, s, name).run();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -15,12 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <tavo/detail/catalog.hpp>
 #include <tavo/detail/command_line.hpp>
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_main.hpp>
 #include <tavo/tavo_skip.hpp>
 #include <tavo/tavo_table.hpp>
+#include <tavo/tavo_version.hpp>
 
 #include "run_main.hpp"
 
@@ -350,6 +354,44 @@ TEST(Main, TakesTestMatesCommandLines)
     EXPECT_EQ(debug.status, 1) << debug.err;
     EXPECT_EQ(debug.out.rfind(failure_line, 0), 0u) << debug.out;
     EXPECT_EQ(ran, std::vector<std::string>{"fails"}); // in this process, where `ran` is
+}
+
+// The version, from the one header that holds it, and the help line an IDE may match for the Catch2
+// command line's version, with the pattern the documentation gives.
+TEST(Main, TellsItsVersion)
+{
+    outcome const o = run_main({"--version"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "tavo " + std::to_string(TAVO_VERSION_MAJOR) + '.' + std::to_string(TAVO_VERSION_MINOR) + '.' +
+                         std::to_string(TAVO_VERSION_PATCH) + '\n');
+    EXPECT_EQ(o.out, std::string("tavo ") + TAVO_VERSION_STRING + '\n');
+    std::string const help = tavo::detail::usage();
+    EXPECT_NE(help.substr(0, help.find('\n')).find(TAVO_VERSION_STRING), std::string::npos) << help;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(help, m, std::regex(R"(the command line of Catch2 v(\d+)\.(\d+)\.(\d+))"))) << help;
+    EXPECT_EQ(m[1], "3");
+}
+
+// JUnit's classname of a test registered in place is its source file relative to the working
+// directory when it lies below it, so reports from two checkouts read the same; elsewhere as given.
+TEST(Main, ClassesJUnitCasesByTheirSourceBelowTheWorkingDirectory)
+{
+    std::string const source = __FILE__;
+    std::string const folder = source.substr(0, source.rfind('/'));
+    std::string const file = source.substr(source.rfind('/') + 1);
+    std::string const before = tavo::detail::platform::current_directory();
+    ASSERT_FALSE(before.empty());
+    struct case_ {
+        std::string directory, classname;
+    } const cases[] = {{folder, file}, {folder.substr(0, folder.rfind('/')), "tests/" + file}, {"/", source}};
+    for (case_ const& c : cases) {
+        ASSERT_EQ(chdir(c.directory.c_str()), 0) << c.directory;
+        outcome const o = run_main({"--run", "passes", "--reporter", "junit"});
+        ASSERT_EQ(chdir(before.c_str()), 0);
+        EXPECT_NE(o.out.find("<testcase name=\"passes\" classname=\"" + c.classname + "\""), std::string::npos)
+            << c.directory << '\n'
+            << o.out;
+    }
 }
 
 // Catch2 3's listing for its catch_discover_tests: with --verbosity quiet the names alone, each as

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "../tavo_version.hpp"
 #include "catalog.hpp"
 #include "converted.hpp"
 #include "platform.hpp"
@@ -209,6 +210,11 @@ inline option const* options_table(std::size_t& count)
              o.slowest = converted<std::size_t>(n);
              return std::string();
          }},
+        {"--version", nullptr, "show tavo's version",
+         [](o_t& o, v_t) {
+             o.version = true;
+             return std::string();
+         }},
         {"--help", nullptr, "show this text",
          [](o_t& o, v_t) {
              o.help = true;
@@ -403,7 +409,9 @@ inline std::string parse(int argc, char** argv, run_options& o)
 inline std::string usage()
 {
     constexpr std::size_t column = 25, width = 97;
-    std::string out = "usage: PROGRAM [option...] [test spec...]   (a test program of tavo)\n";
+    // The second line is what an IDE's Catch2 support may match to learn the command line's version.
+    std::string out = "usage: PROGRAM [option...] [test spec...]   (a test program of tavo " TAVO_VERSION_STRING
+                      ")\nIt speaks tavo's options and, beside them, the command line of Catch2 v3.7.1.\n";
     auto const paragraph = [&out](std::string line, std::string const& text) {
         std::size_t from = 0;
         bool first = true;

@@ -26,6 +26,7 @@ enum class colour_choice { automatic, yes, no };
 enum class catch_listing { none, tests, names, tags, reporters };
 
 struct run_options {
+    bool version = false; // --version
     bool help = false, list = false, verbose = false, durations = false, isolate = false;
     run_policy policy;             // when the run stops before its last test
     bool stop_in_debugger = false; // --break
