@@ -107,8 +107,9 @@ class basic_catch_xml_listener {
         for (std::string const& line : f.context)
             out += text_element("Info", line, indent.c_str());
         std::string const& original = f.shape == detail::failure::form::message ? f.message : f.expression;
-        std::string const& expanded =
+        std::string const& values =
             f.shape == detail::failure::form::values && !f.expanded.empty() ? f.expanded : original;
+        std::string const expanded = f.difference.empty() ? values : values + '\n' + f.difference;
         return out + indent + "<Expression" + attr("success", "false") +
                attr("type", f.macro.empty() ? "TAVO_FAIL" : f.macro) + attr("filename", f.file) +
                attr("line", std::to_string(f.line)) + ">\n" + text_element("Original", original, inner.c_str()) +
@@ -217,7 +218,7 @@ class basic_catch_xml_listener {
                                     std::to_string(failed_checks + errored) + "\" expectedFailures=\"0\"/>\n";
         std::string const skips = skipped_cases == 0 ? std::string() : attr("skips", std::to_string(skipped_cases));
         std::string const cases = "<OverallResultsCases successes=\"" + std::to_string(passed) + "\" failures=\"" +
-                                  std::to_string(failed) + "\" expectedFailures=\"0\"" + skips + "/>\n";
+                                  std::to_string(failed) + R"(" expectedFailures="0")" + skips + "/>\n";
         return "    " + results + "    " + cases + "  </Group>\n  " + results + "  " + cases + "</Catch>\n";
     }
 

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "detail/capture.hpp"
+#include "detail/failure.hpp"
 #include "detail/lean_vector.hpp"
+#include "detail/outcome.hpp"
 #include "detail/output.hpp"
 #include "detail/platform/basic.hpp"
 #include "detail/text.hpp"
@@ -38,7 +40,7 @@ class basic_junit_listener {
     std::string not_run;
     typename Clock::time_point suite_start{};
     typename Clock::time_point test_start{};
-    std::string words_head, words_case; // the last words, composed at each start
+    std::string words_head, words_case, words_site; // the last words, composed at each start
     suite const* running_suite = nullptr;
 
     static std::string seconds(typename Clock::duration d)
@@ -59,6 +61,15 @@ class basic_junit_listener {
             file[here.size()] == '/')
             file.erase(0, here.size() + 1);
         return detail::xml_escaped(file);
+    }
+
+    // "file:line: " where the test was registered, which an error's text starts with, as it has no
+    // check of its own; nothing for a test built by hand.
+    static std::string site_of(test const& t)
+    {
+        registration const* const r = detail::registration_of(t);
+        return r == nullptr || r->file == nullptr ? std::string()
+                                                  : std::string(r->file) + ':' + std::to_string(r->line) + ": ";
     }
 
     std::string open_case(test const& t, typename Clock::duration time) const
@@ -130,14 +141,17 @@ public:
     void failure(test const& t, test_failure const& e)
     {
         ++failures;
-        finish(t, "failure", e.reason, e.filename + ':' + std::to_string(e.lineno) + ": " + e.reason);
+        detail::test_outcome const* const o = detail::outcome_in_report;
+        std::string const diffs = o != nullptr ? detail::differences(o->failures, "") : std::string();
+        finish(t, "failure", e.reason,
+               e.filename + ':' + std::to_string(e.lineno) + ": " + e.reason + (diffs.empty() ? "" : '\n' + diffs));
     }
 
     void error(test const& t, char const* what)
     {
         ++errors;
         std::string const text = detail::printable(what);
-        finish(t, "error", text, text);
+        finish(t, "error", text, site_of(t) + text);
     }
 
     void skipped(test const& t, char const* why)
@@ -177,6 +191,8 @@ public:
         w.add_reason(fd);
         static char const type[] = R"(" type="error">)";
         w.add(fd, type, sizeof type - 1);
+        words_site = detail::xml_escaped(site_of(t));
+        w.add(fd, words_site);
         w.add_reason(fd);
         static char const close_case[] = "</error>\n    </testcase>\n";
         w.add(fd, close_case, sizeof close_case - 1);

@@ -8,7 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "detail/failure.hpp"
 #include "detail/lean_vector.hpp"
+#include "detail/outcome.hpp"
 #include "detail/output.hpp"
 #include "detail/stable_sort.hpp"
 #include "detail/text.hpp"
@@ -98,6 +100,32 @@ private:
         return text;
     }
 
+    // The diffs of the failures being reported, below the failure's line, removed lines red and
+    // added ones green in colour.
+    std::string diffs() const
+    {
+        detail::test_outcome const* const o = detail::outcome_in_report;
+        if (o == nullptr)
+            return {};
+        std::string const text = detail::differences(o->failures, "    ");
+        if (!opts.colour || text.empty())
+            return text;
+        std::string painted;
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t const end = text.find('\n', from);
+            std::string const line = text.substr(from, end - from);
+            char const mark = line.size() > 4 ? line[4] : ' ';
+            bool const head = line.compare(4, 3, "---") == 0 || line.compare(4, 3, "+++") == 0;
+            painted += (mark == '-' && !head)   ? paint("31", line)
+                       : (mark == '+' && !head) ? paint("32", line)
+                       : mark == '@'            ? paint("36", line)
+                                                : line;
+            painted += '\n';
+            from = end + 1;
+        }
+        return painted;
+    }
+
     std::string error_head(test const& t) const
     {
         return '\n' + site(t) + paint("1;31", "error:") + ' ' + name(t) + ": ";
@@ -134,7 +162,7 @@ public:
     {
         ++failed;
         outcome(t, '\n' + detail::one_line(e.filename) + ':' + std::to_string(e.lineno) + ": " +
-                       paint("31", "failure:") + ' ' + name(t) + ": " + detail::one_line(e.reason) + '\n');
+                       paint("31", "failure:") + ' ' + name(t) + ": " + detail::one_line(e.reason) + '\n' + diffs());
     }
 
     void error(test const& t, char const* what)

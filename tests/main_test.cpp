@@ -356,6 +356,63 @@ TEST(Main, TakesTestMatesCommandLines)
     EXPECT_EQ(ran, std::vector<std::string>{"fails"}); // in this process, where `ran` is
 }
 
+// A failed equality of two multi-line texts shows the diff of their lines below the failure in the
+// plain report, in JUnit's failure text and in the XML report's Expanded, in this process and from
+// a worker alike; the IDE's one-line records go without it. A long single line tells its column.
+TEST(Main, ShowsTheDiffOfTwoTexts)
+{
+    tavo::suite s;
+    s.emplace_back([] { TAVO_CHECK_EQUAL(std::string("a\nb\nc"), std::string("a\nB\nc")); }, "lines");
+    s.emplace_back(
+        [] {
+            TAVO_EXPECT_EQUAL(std::string(45, 'x') + "1", std::string(45, 'x') + "2");
+            TAVO_CHECK_NOT_EQUAL(std::string("a\nb"), std::string("a\nb"));
+        },
+        "columns");
+    std::string const diff = "--- expected\n+++ actual\n@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n";
+    std::string indented;
+    for (std::size_t from = 0; from < diff.size();) {
+        std::size_t const end = diff.find('\n', from);
+        indented += "    " + diff.substr(from, end - from + 1);
+        from = end + 1;
+    }
+    // In XML text, each line end as a character reference, which every reader takes as a line end.
+    std::string in_xml;
+    for (char c : diff)
+        in_xml += c == '\n' ? std::string("&#10;") : std::string(1, c);
+    struct report_case {
+        char const* reporter;
+        std::string holds, lacks;
+    } const cases[] = {
+        {"plain",
+         R"(: "a\nb\nc" vs "a\nB\nc")"
+         "\n" +
+             indented,
+         "--- expected\n--- expected"},
+        {"junit", R"(&quot;a\nb\nc&quot; vs &quot;a\nB\nc&quot;&#10;)" + in_xml + "</failure>", ""},
+        {"xml",
+         "<Expanded>\n"
+         R"(&quot;a\nb\nc&quot; vs &quot;a\nB\nc&quot;&#10;)" +
+             in_xml + "\n        </Expanded>",
+         ""},
+        {"ide", R"(#failure lines )", "\n--- expected"},
+    };
+    for (char const* mode : {"--in-process", "--jobs=1"})
+        for (report_case const& c : cases) {
+            outcome const o = run_main({mode, "--run", "lines", "--reporter", c.reporter}, s);
+            EXPECT_EQ(o.status, 1) << mode << ' ' << c.reporter;
+            EXPECT_NE(o.out.find(c.holds), std::string::npos) << mode << ' ' << c.reporter << '\n' << o.out;
+            if (!c.lacks.empty()) {
+                EXPECT_EQ(o.out.find(c.lacks), std::string::npos) << mode << ' ' << c.reporter << '\n' << o.out;
+            }
+        }
+    // Only equality tells where texts part: a failed inequality of the same texts has no diff.
+    outcome const o = run_main({"--run", "columns", "--reporter", "plain"}, s);
+    EXPECT_NE(o.out.find("\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx2\", first difference at column 46"),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(o.out.find("--- expected"), std::string::npos) << o.out;
+}
 // The version, from the one header that holds it, and the help line an IDE may match for the Catch2
 // command line's version, with the pattern the documentation gives.
 TEST(Main, TellsItsVersion)
