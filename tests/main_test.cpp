@@ -413,6 +413,63 @@ TEST(Main, ShowsTheDiffOfTwoTexts)
         << o.out;
     EXPECT_EQ(o.out.find("--- expected"), std::string::npos) << o.out;
 }
+
+// TeamCity's flows: each test's messages carry the flowId of the worker that ran it, the suite's
+// the run's; in process every message is the run's. What a test writes is filed with it.
+TEST(Main, GivesTeamCityAFlowPerWorker)
+{
+    tavo::suite s;
+    for (char const* n : {"a", "b", "c", "d", "e", "f"})
+        s.emplace_back(
+            [n] {
+                std::printf("said %s\n", n);
+                std::fflush(stdout);
+            },
+            n);
+    outcome const two = run_main({"--jobs", "2", "--reporter", "teamcity"}, s);
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(two.out.rfind("##teamcity[testSuiteStarted name='Suite' flowId='tavo']\n", 0), 0u) << two.out;
+    EXPECT_NE(two.out.find("flowId='tavo-1'"), std::string::npos) << two.out;
+    EXPECT_NE(two.out.find("flowId='tavo-2'"), std::string::npos) << two.out;
+    EXPECT_NE(two.out.find("##teamcity[testStdOut name='c' out='said c|n' flowId='tavo-"), std::string::npos)
+        << two.out;
+    for (char const* n : {"a", "b", "c", "d", "e", "f"}) {
+        // A test's start, output and end in one flow.
+        std::string const started =
+            std::string("##teamcity[testStarted name='") + n + "' captureStandardOutput='false' flowId='";
+        std::size_t const at = two.out.find(started);
+        ASSERT_NE(at, std::string::npos) << n << two.out;
+        std::string const flow =
+            two.out.substr(at + started.size(), two.out.find('\'', at + started.size()) - at - started.size());
+        EXPECT_NE(two.out.find(std::string("##teamcity[testFinished name='") + n + "' duration='"), std::string::npos);
+        std::size_t const finished = two.out.find(std::string("##teamcity[testFinished name='") + n + "'");
+        EXPECT_NE(two.out.find("flowId='" + flow + "']", finished), std::string::npos) << n << two.out;
+    }
+    outcome const here = run_main({"--in-process", "--reporter", "teamcity"}, s);
+    EXPECT_EQ(here.out.find("flowId='tavo-"), std::string::npos) << here.out;
+}
+
+// GitLab's report goes to the file named after the reporter, and is JSON GitLab reads: each
+// failure an issue with its path relative to the working directory and its line.
+TEST(Main, WritesGitLabsCodeQualityReportToItsFile)
+{
+    std::string const file = ::testing::TempDir() + "tavo_codequality.json";
+    outcome const o = run_main({"--run", "fails", "--run", "throws an error", "--reporter",
+                                "gitlab-codequality:" + file, "--reporter", "plain"});
+    EXPECT_EQ(o.status, 1);
+    std::ifstream in(file);
+    std::string const json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    EXPECT_EQ(json.rfind("[\n  {\n    \"type\": \"issue\",\n    \"check_name\": \"tavo\",\n    \"description\": "
+                         "\"fails: TAVO_CHECK_EQUAL(1, 2): 1 vs 2\"",
+                         0),
+              0u)
+        << json;
+    EXPECT_NE(json.find("\"begin\": " + std::to_string(fails_line) + "\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"description\": \"throws an error: boom\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"begin\": " + std::to_string(errs_line) + "\n"), std::string::npos) << json;
+    EXPECT_EQ(json.substr(json.size() - 4), "}\n]\n") << json;
+}
 // The version, from the one header that holds it, and the help line an IDE may match for the Catch2
 // command line's version, with the pattern the documentation gives.
 TEST(Main, TellsItsVersion)

@@ -10,12 +10,16 @@
 #include <ostream>
 #include <string>
 
+#include "../azure_listener.hpp"
 #include "../catch_xml_listener.hpp"
 #include "../eclipse_listener.hpp"
+#include "../github_listener.hpp"
+#include "../gitlab_listener.hpp"
 #include "../ide_stream_listener.hpp"
 #include "../junit_listener.hpp"
 #include "../plain_listener.hpp"
 #include "../tap_listener.hpp"
+#include "../teamcity_listener.hpp"
 #include "capture.hpp"
 #include "owned.hpp"
 #include "reporters.hpp"
@@ -85,6 +89,26 @@ inline owned<reporter> make_xml(std::ostream* file, run_options const& options, 
     return make_owned<reporter_of<catch_xml_listener>>(file != nullptr ? *file : std::cout, capture, options.durations);
 }
 
+inline owned<reporter> make_github(std::ostream* file, run_options const&, output_capture const*)
+{
+    return make_owned<reporter_of<github_listener>>(file != nullptr ? *file : std::cout);
+}
+
+inline owned<reporter> make_teamcity(std::ostream* file, run_options const&, output_capture const* capture)
+{
+    return make_owned<reporter_of<teamcity_listener>>(file != nullptr ? *file : std::cout, capture);
+}
+
+inline owned<reporter> make_azure(std::ostream* file, run_options const&, output_capture const*)
+{
+    return make_owned<reporter_of<azure_listener>>(file != nullptr ? *file : std::cout);
+}
+
+inline owned<reporter> make_gitlab(std::ostream* file, run_options const&, output_capture const*)
+{
+    return make_owned<reporter_of<gitlab_listener>>(file != nullptr ? *file : std::cout);
+}
+
 // The first is the default.
 inline constexpr reporter_kind reporter_catalog[] = {
     {"ide", "the IDE's line protocol, each record flushed as it happens", false, false, &make_ide},
@@ -92,6 +116,13 @@ inline constexpr reporter_kind reporter_catalog[] = {
     {"tap", "TAP version 13, for prove and other harnesses", false, false, &make_tap},
     {"junit", "a JUnit XML document, each test's output filed with it", true, true, &make_junit},
     {"xml", "Catch2's XML report for IDEs, each test case written as it ends", true, false, &make_xml},
+    {"github", "GitHub Actions' error annotations, at most 50; a summary table with GITHUB_STEP_SUMMARY", false, false,
+     &make_github},
+    {"teamcity", "TeamCity's service messages, a flowId per worker, each test's output filed with it", true, false,
+     &make_teamcity},
+    {"azure", "Azure Pipelines' logging commands, an error issue per failure", false, false, &make_azure},
+    {"gitlab-codequality", "GitLab's Code Quality JSON, an issue per failure, for a report file", false, false,
+     &make_gitlab},
     // A listing alone: with --list-tests, the tests as Catch2's JSON reporter lists them.
     {"json", "with --list-tests: Catch2's JSON listing, for catch_discover_tests", false, false, nullptr},
 };
