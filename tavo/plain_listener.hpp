@@ -107,7 +107,7 @@ private:
         detail::test_outcome const* const o = detail::outcome_in_report;
         if (o == nullptr)
             return {};
-        std::string const text = detail::differences(o->failures, "    ");
+        std::string text = detail::differences(o->failures, "    ");
         if (!opts.colour || text.empty())
             return text;
         std::string painted;

@@ -406,6 +406,32 @@ TEST(Main, ShowsTheDiffOfTwoTexts)
                 EXPECT_EQ(o.out.find(c.lacks), std::string::npos) << mode << ' ' << c.reporter << '\n' << o.out;
             }
         }
+    // Sequences of numbers and of texts show the diff of their elements, one a line; others do not.
+    tavo::suite seqs;
+    seqs.emplace_back(
+        [] {
+            TAVO_CHECK_EQUAL((std::vector<int>{1, 2, 3, 4}), (std::vector<int>{1, 2, 9, 4}));
+        },
+        "numbers");
+    seqs.emplace_back(
+        [] {
+            TAVO_CHECK_EQUAL((std::vector<std::string>{"a", "b"}), (std::vector<std::string>{"a", "c", "b"}));
+        },
+        "texts");
+    seqs.emplace_back([] { TAVO_CHECK_EQUAL((std::vector<bool>{true}), (std::vector<bool>{false})); }, "bools");
+    for (char const* mode : {"--in-process", "--jobs=1"}) {
+        outcome const numbers = run_main({mode, "--run", "numbers", "--reporter", "plain"}, seqs);
+        EXPECT_NE(numbers.out.find(", first difference at [2]: 3 vs 9\n    --- expected\n    +++ actual\n"
+                                   "    @@ -1,4 +1,4 @@\n     1\n     2\n    -3\n    +9\n     4\n"),
+                  std::string::npos)
+            << mode << numbers.out;
+        outcome const texts = run_main({mode, "--run", "texts", "--reporter", "plain"}, seqs);
+        EXPECT_NE(texts.out.find("    @@ -1,2 +1,3 @@\n     \"a\"\n    +\"c\"\n     \"b\"\n"), std::string::npos)
+            << mode << texts.out;
+        outcome const bools = run_main({mode, "--run", "bools", "--reporter", "plain"}, seqs);
+        EXPECT_EQ(bools.out.find("--- expected"), std::string::npos) << mode << bools.out;
+    }
+
     // Only equality tells where texts part: a failed inequality of the same texts has no diff.
     outcome const o = run_main({"--run", "columns", "--reporter", "plain"}, s);
     EXPECT_NE(o.out.find("\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx2\", first difference at column 46"),

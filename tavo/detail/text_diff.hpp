@@ -103,9 +103,9 @@ inline std::string hunk_range(char side, std::size_t first, std::size_t count)
 // hunk with its "@@ -a,b +c,d @@" head and diff_context lines of context, each line after its
 // mark; after diff_lines_shown lines, one saying how many more there are. Empty when the lines are
 // the same. Each line ends with a line end.
-TAVO_COLD inline std::string unified_diff(std::string_view expected, std::string_view actual)
+TAVO_COLD inline std::string unified_diff_of_lines(lean_vector<std::string_view> const& a,
+                                                   lean_vector<std::string_view> const& b)
 {
-    lean_vector<std::string_view> const a = lines_of(expected), b = lines_of(actual);
     lean_vector<diff_line> const edit = line_edit(a, b);
     std::string out;
     std::size_t shown = 0, hidden = 0;
@@ -150,6 +150,28 @@ TAVO_COLD inline std::string unified_diff(std::string_view expected, std::string
     if (hidden != 0)
         out += "... and " + std::to_string(hidden) + " more lines of the diff\n";
     return "--- expected\n+++ actual\n" + out;
+}
+
+TAVO_COLD inline std::string unified_diff(std::string_view expected, std::string_view actual)
+{
+    return unified_diff_of_lines(lines_of(expected), lines_of(actual));
+}
+
+// The diff of two sequences, each element one line as a failure shows it ("3", "\"text\"").
+// Never throws: running out of memory leaves the failure without it.
+TAVO_COLD inline std::string element_diff(lean_vector<std::string> const& expected,
+                                          lean_vector<std::string> const& actual) noexcept
+{
+    try {
+        lean_vector<std::string_view> a, b;
+        for (std::string const& e : expected)
+            a.push_back(e);
+        for (std::string const& e : actual)
+            b.push_back(e);
+        return unified_diff_of_lines(a, b);
+    } catch (...) {
+        return {};
+    }
 }
 
 // ", first difference at column 43", counted from 1 in bytes, or nothing for two texts that are

@@ -17,10 +17,15 @@ function(run)
     message(FATAL_ERROR "'${ARGN}' failed (${status}):\n${out}")
   endif()
 endfunction()
+# The tree's own flags (a sanitizer build's), as Meson's array form: a flag may hold a comma.
 separate_arguments(flags UNIX_COMMAND "${CXX_FLAGS}")
-list(JOIN flags "," flags)
-run(${CMAKE_COMMAND} -E env CXX=${CXX} ${MESON} setup ${WORK_DIR}/build ${src} "-Dcpp_args=${flags}"
-    "-Dcpp_link_args=${flags}")
+set(array "")
+foreach(flag IN LISTS flags)
+  string(APPEND array "${sep}'${flag}'")
+  set(sep ",")
+endforeach()
+run(${CMAKE_COMMAND} -E env CXX=${CXX} ${MESON} setup ${WORK_DIR}/build ${src} "-Dcpp_args=[${array}]"
+    "-Dcpp_link_args=[${array}]")
 run(${MESON} compile -C ${WORK_DIR}/build)
 
 execute_process(COMMAND ${WORK_DIR}/build/suite --reporter plain RESULT_VARIABLE status OUTPUT_VARIABLE out)
