@@ -605,21 +605,22 @@ void check_message(char const* text, char const* file, int line, bool fatal, E c
     TAVO_DETAIL_CAT(TAVO_DETAIL_THROWS_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                               \
     ("TAVO_EXPECT_THROWS", false, #__VA_ARGS__, __VA_ARGS__)
 
-// (expression, type, message): as above, with the message after the type.
-#define TAVO_DETAIL_WITH_3(n, f, s, a1, t, m) TAVO_DETAIL_THROWS_WITH(n, f, s, (a1), t, m)
-#define TAVO_DETAIL_WITH_4(n, f, s, a1, a2, t, m) TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2), t, m)
-#define TAVO_DETAIL_WITH_5(n, f, s, a1, a2, a3, t, m) TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3), t, m)
-#define TAVO_DETAIL_WITH_6(n, f, s, a1, a2, a3, a4, t, m) TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3, a4), t, m)
-#define TAVO_DETAIL_WITH_7(n, f, s, a1, a2, a3, a4, a5, t, m)                                                          \
-    TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3, a4, a5), t, m)
-#define TAVO_DETAIL_WITH_8(n, f, s, a1, a2, a3, a4, a5, a6, t, m)                                                      \
-    TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3, a4, a5, a6), t, m)
-#define TAVO_DETAIL_WITH_9(n, f, s, a1, a2, a3, a4, a5, a6, a7, t, m)                                                  \
-    TAVO_DETAIL_THROWS_WITH(n, f, s, (a1, a2, a3, a4, a5, a6, a7), t, m)
+// (expression, type, message): as above, with the message after the type. `check` is what
+// judges the exception caught: the message compared here, a matcher applied in tavo_matchers.hpp.
+#define TAVO_DETAIL_WITH_3(c, n, f, s, a1, t, m) TAVO_DETAIL_THROWS_WITH(c, n, f, s, (a1), t, m)
+#define TAVO_DETAIL_WITH_4(c, n, f, s, a1, a2, t, m) TAVO_DETAIL_THROWS_WITH(c, n, f, s, (a1, a2), t, m)
+#define TAVO_DETAIL_WITH_5(c, n, f, s, a1, a2, a3, t, m) TAVO_DETAIL_THROWS_WITH(c, n, f, s, (a1, a2, a3), t, m)
+#define TAVO_DETAIL_WITH_6(c, n, f, s, a1, a2, a3, a4, t, m) TAVO_DETAIL_THROWS_WITH(c, n, f, s, (a1, a2, a3, a4), t, m)
+#define TAVO_DETAIL_WITH_7(c, n, f, s, a1, a2, a3, a4, a5, t, m)                                                       \
+    TAVO_DETAIL_THROWS_WITH(c, n, f, s, (a1, a2, a3, a4, a5), t, m)
+#define TAVO_DETAIL_WITH_8(c, n, f, s, a1, a2, a3, a4, a5, a6, t, m)                                                   \
+    TAVO_DETAIL_THROWS_WITH(c, n, f, s, (a1, a2, a3, a4, a5, a6), t, m)
+#define TAVO_DETAIL_WITH_9(c, n, f, s, a1, a2, a3, a4, a5, a6, a7, t, m)                                               \
+    TAVO_DETAIL_THROWS_WITH(c, n, f, s, (a1, a2, a3, a4, a5, a6, a7), t, m)
 
-// The message is compared in the handler, while the exception lives; a fatal mismatch leaves it as
+// The message is judged in the handler, while the exception lives; a fatal mismatch leaves it as
 // a test_failure, which the outer handler lets through.
-#define TAVO_DETAIL_THROWS_WITH(name, fatal, site_text, expression, type, message)                                     \
+#define TAVO_DETAIL_THROWS_WITH(check, name, fatal, site_text, expression, type, message)                              \
     do {                                                                                                               \
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         bool tavo_threw = false;                                                                                       \
@@ -628,7 +629,7 @@ void check_message(char const* text, char const* file, int line, bool fatal, E c
                 static_cast<void>(expression);                                                                         \
             } catch (type const& tavo_thrown) {                                                                        \
                 tavo_threw = true;                                                                                     \
-                ::tavo::detail::check_message(TAVO_DETAIL_AT(name "(" site_text ")", fatal), tavo_thrown, message);    \
+                check(TAVO_DETAIL_AT(name "(" site_text ")", fatal), tavo_thrown, message);                            \
             }                                                                                                          \
         } catch (...) {                                                                                                \
             tavo_threw = true;                                                                                         \
@@ -640,10 +641,10 @@ void check_message(char const* text, char const* file, int line, bool fatal, E c
 
 #define TAVO_CHECK_THROWS_WITH(...)                                                                                    \
     TAVO_DETAIL_CAT(TAVO_DETAIL_WITH_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                                 \
-    ("TAVO_CHECK_THROWS_WITH", true, #__VA_ARGS__, __VA_ARGS__)
+    (::tavo::detail::check_message, "TAVO_CHECK_THROWS_WITH", true, #__VA_ARGS__, __VA_ARGS__)
 #define TAVO_EXPECT_THROWS_WITH(...)                                                                                   \
     TAVO_DETAIL_CAT(TAVO_DETAIL_WITH_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                                 \
-    ("TAVO_EXPECT_THROWS_WITH", false, #__VA_ARGS__, __VA_ARGS__)
+    (::tavo::detail::check_message, "TAVO_EXPECT_THROWS_WITH", false, #__VA_ARGS__, __VA_ARGS__)
 
 // Anything at all, except a failed check inside the expression, which stays that check's failure,
 // and a skip, which skips the test.

@@ -400,41 +400,11 @@ void check_message_matching(char const* text, char const* file, int line, bool f
     ("TAVO_EXPECT_THAT", false, #__VA_ARGS__, __VA_ARGS__)
 
 // (expression, type, matcher): as TAVO_CHECK_THROWS_WITH, with a matcher for the exact text.
-#define TAVO_DETAIL_MATCHING_3(n, f, s, a1, t, m) TAVO_DETAIL_THROWS_MATCHING(n, f, s, (a1), t, m)
-#define TAVO_DETAIL_MATCHING_4(n, f, s, a1, a2, t, m) TAVO_DETAIL_THROWS_MATCHING(n, f, s, (a1, a2), t, m)
-#define TAVO_DETAIL_MATCHING_5(n, f, s, a1, a2, a3, t, m) TAVO_DETAIL_THROWS_MATCHING(n, f, s, (a1, a2, a3), t, m)
-#define TAVO_DETAIL_MATCHING_6(n, f, s, a1, a2, a3, a4, t, m)                                                          \
-    TAVO_DETAIL_THROWS_MATCHING(n, f, s, (a1, a2, a3, a4), t, m)
-#define TAVO_DETAIL_MATCHING_7(n, f, s, a1, a2, a3, a4, a5, t, m)                                                      \
-    TAVO_DETAIL_THROWS_MATCHING(n, f, s, (a1, a2, a3, a4, a5), t, m)
-
-// The matcher is applied in the handler, while the exception lives; a fatal mismatch leaves it as
-// a test_failure, which the outer handler lets through.
-#define TAVO_DETAIL_THROWS_MATCHING(name, fatal, site_text, expression, type, matcher)                                 \
-    do {                                                                                                               \
-        TAVO_DETAIL_COUNT_CHECK();                                                                                     \
-        bool tavo_threw = false;                                                                                       \
-        try {                                                                                                          \
-            try {                                                                                                      \
-                static_cast<void>(expression);                                                                         \
-            } catch (type const& tavo_thrown) {                                                                        \
-                tavo_threw = true;                                                                                     \
-                ::tavo::detail::check_message_matching(TAVO_DETAIL_AT(name "(" site_text ")", fatal), tavo_thrown,     \
-                                                       matcher);                                                       \
-            }                                                                                                          \
-        } catch (...) {                                                                                                \
-            tavo_threw = true;                                                                                         \
-            ::tavo::detail::threw_other_than(TAVO_DETAIL_AT(name "(" site_text ")", fatal), typeid(type));             \
-        }                                                                                                              \
-        if (!tavo_threw)                                                                                               \
-            ::tavo::detail::threw_nothing(TAVO_DETAIL_AT(name "(" site_text ")", fatal));                              \
-    } while (false)
-
 #define TAVO_CHECK_THROWS_MATCHING(...)                                                                                \
-    TAVO_DETAIL_CAT(TAVO_DETAIL_MATCHING_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                             \
-    ("TAVO_CHECK_THROWS_MATCHING", true, #__VA_ARGS__, __VA_ARGS__)
+    TAVO_DETAIL_CAT(TAVO_DETAIL_WITH_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                                 \
+    (::tavo::detail::check_message_matching, "TAVO_CHECK_THROWS_MATCHING", true, #__VA_ARGS__, __VA_ARGS__)
 #define TAVO_EXPECT_THROWS_MATCHING(...)                                                                               \
-    TAVO_DETAIL_CAT(TAVO_DETAIL_MATCHING_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                             \
-    ("TAVO_EXPECT_THROWS_MATCHING", false, #__VA_ARGS__, __VA_ARGS__)
+    TAVO_DETAIL_CAT(TAVO_DETAIL_WITH_, TAVO_DETAIL_COUNT(__VA_ARGS__))                                                 \
+    (::tavo::detail::check_message_matching, "TAVO_EXPECT_THROWS_MATCHING", false, #__VA_ARGS__, __VA_ARGS__)
 
 #endif
