@@ -172,7 +172,7 @@ class session {
     // process cannot fork one faithfully; then why, for standard error.
     bool supervised(std::string& why) const
     {
-        if (options.in_process || options.stop_in_debugger)
+        if (options.in_process || options.stop_in_debugger || !platform::workers_supported)
             return false;
         if (options.isolate || options.jobs > 1)
             return true;
@@ -253,6 +253,9 @@ class session {
         if (problem.empty() && options.in_process && elsewhere)
             problem =
                 std::string("--in-process runs the tests in this process, and ") + how + " runs each test in another";
+        if (problem.empty() && elsewhere && !platform::workers_supported)
+            problem =
+                std::string(how) + " runs each test in a worker process, which tavo does not start on this system yet";
         if (problem.empty())
             problem = test_environment::apply(options);
         if (problem.empty() && options.chosen.unknown_name(view) != nullptr)
