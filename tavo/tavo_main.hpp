@@ -9,6 +9,7 @@
 #include "detail/run_options.hpp"
 #include "detail/session.hpp"
 #include "detail/test_environment.hpp"
+#include "detail/worker_start.hpp"
 #include "tavo_registry.hpp"
 #include "tavo_suite.hpp"
 
@@ -30,6 +31,8 @@ inline char const* program_name(int argc, char** argv)
 
 inline int run_main(int argc, char** argv, suite const& s, char const* name)
 {
+    worker_call call;
+    bool const worker = started_as_worker(argc, argv, call);
     test_environment const environment;
     run_options options;
     std::string const problem = parse(argc, argv, options);
@@ -39,6 +42,8 @@ inline int run_main(int argc, char** argv, suite const& s, char const* name)
         std::cout << usage();
         return 0;
     }
+    if (worker)
+        session(options, s, name).serve(call);
     return session(options, s, name).run();
 }
 

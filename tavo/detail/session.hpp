@@ -230,6 +230,7 @@ class session {
         how.timeout = options.timeout;
         for (report_file const& f : files)
             how.foreign.push_back(f.buffer->fd());
+        worker_seed() = options.order.seed; // for a worker that is the program started again
         supervisor boss(run, how);
         bool const passed = r.run_suite(run, name, supervised_policy{boss, capture.get()});
         boss.finish();
@@ -238,7 +239,8 @@ class session {
         return passed;
     }
 
-    int interrupted = 0; // the signal that ended a supervised run early
+    int interrupted = 0;  // the signal that ended a supervised run early
+    bool serving = false; // this program was started again as a worker (worker_start.hpp)
 
     // Empty when the options, the environment and the suite's names and tags make sense together,
     // else what is wrong.
@@ -292,7 +294,7 @@ class session {
         if (options.order.shuffle && !options.seeded)
             options.order.seed = fresh_seed();
         order = options.order.apply(chosen);
-        if (options.order.shuffle)
+        if (options.order.shuffle && !serving)
             std::cerr << "tavo: shuffled with --seed " << options.order.seed << '\n';
         if (options.list) {
             list(order);
@@ -352,6 +354,24 @@ class session {
 
 public:
     session(run_options& o, suite const& s, char const* suite_name) : options(o), all(s), name(suite_name) {}
+
+    // The worker's side, in a program started again for it: the supervisor's selection and order,
+    // made again from the same command line, environment and seed, and the tests it is handed.
+    [[noreturn]] void serve(worker_call const& call)
+    {
+        serving = true;
+        options.order.seed = call.seed;
+        options.seeded = true;
+        lean_vector<std::size_t> order;
+        if (!check_options().empty() || choose(order).has_value())
+            platform::end_process_now(2);
+        suite run;
+        run.reserve(order.size());
+        for (std::size_t i : order)
+            run.push_back(all[i]);
+        section_tree::only_path() = options.sections;
+        be_the_worker(run, call.ends, call.from, call.to);
+    }
 
     // The exit status: 0 when every selected test passed, 1 when one did not, 2 when the options
     // or the environment are wrong or select nothing.

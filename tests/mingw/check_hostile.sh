@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# hostile_main.cpp built for Windows with MinGW-w64 and run under Wine: each misbehaving test, run
-# alone, leaves its record in the system's words in every report, each report complete (the IDE
-# report's #ending, a JUnit file valid against the schema), and the program ends with the crash's
-# code; a failing or throwing test does not end the run.
+# hostile_main.cpp built for Windows with MinGW-w64 and run under Wine. Supervised, as it runs by
+# default: each misbehaving test's record says why in the system's words, every following test
+# runs and passes, --jobs 3 gives the same TAP as one worker, --isolate the same plain report, the
+# JUnit file is valid, nothing a test started outlives the run, and Ctrl-C ends it as interrupted.
+# In process, each misbehaving test run alone leaves its record and every report's end, and the
+# program ends with the crash's code.
 #   check_hostile.sh CXX WINE SOURCE_DIR BOOST_INCLUDE WORK_DIR SCHEMA [XMLLINT]
 # A missing tool prints "tavo-skip:" with the reason, which CTest counts as skipped.
 set -uo pipefail
@@ -28,55 +30,109 @@ if [[ -z $wine ]]; then
 fi
 export WINEPREFIX=$work/wineprefix WINEDEBUG=-all
 
-# name | options | exit status as Wine hands it to Linux (the low byte of the Windows code) |
-# the test's record in the plain report | its record in the IDE report
-cases=(
-  "first||0|1 passed, 0 failed|#success first OK"
-  "fails||1|failure: fails: TAVO_CHECK_EQUAL(2, 1 + 2): 2 vs 3|#failure fails"
-  "throws||1|error: throws: thrown on purpose|#error throws thrown on purpose"
-  "crashes||5|error: crashes: crashed: access violation (0xC0000005)|#error crashes crashed: access violation (0xC0000005)"
-  "aborts||21|error: aborts: crashed: abort()|#error aborts crashed: abort()"
-  "exits||1|error: exits: ended the process (exit)|#error exits ended the process (exit)"
-  "hangs|--timeout 2|1|error: hangs: timed out after 2 s|#error hangs timed out after 2 s"
-  "dividesByZero||148|crashed: integer division by zero (0xC0000094)|#error dividesByZero crashed: integer division by zero (0xC0000094)"
-  "overflowsTheStack||253|crashed: stack overflow (0xC00000FD)|#error overflowsTheStack crashed: stack overflow (0xC00000FD)"
-  "executesIllegal||29|crashed: illegal instruction (0xC000001D)|#error executesIllegal crashed: illegal instruction (0xC000001D)"
-)
-for row in "${cases[@]}"; do
-  IFS='|' read -r name options want_status plain_record ide_record <<<"$row"
-  rm -f "$work/$name".*
-  # shellcheck disable=SC2086 # the options are words
-  "$wine" "$exe" --run "$name" $options -r plain -r "ide:$work/$name.ide" -r "junit:$work/$name.xml" \
-    >"$work/$name.out" 2>"$work/$name.err"
+# Runs the program under Wine with the given options: its standard output without the console's
+# carriage returns in $work/$1.out, its exit status in `status`.
+run() {
+  local name=$1
+  shift
+  "$wine" "$exe" "$@" >"$work/$name.raw" 2>"$work/$name.err"
   status=$?
-  tr -d '\r' <"$work/$name.out" >"$work/$name.plain"
-  [[ $status == "$want_status" ]] || fail "$name: exit status $status, not $want_status: $(cat "$work/$name.plain")"
-  grep -qF -- "$plain_record" "$work/$name.plain" || fail "$name: no '$plain_record' in: $(cat "$work/$name.plain")"
-  grep -qF -- "$ide_record" "$work/$name.ide" || fail "$name: no '$ide_record' in the IDE report: $(cat "$work/$name.ide")"
-  [[ $(grep -v '^$' "$work/$name.ide" | tail -n 1) == "#ending hostile" ]] || fail "$name: the IDE report has no end"
-  [[ $(tail -n 1 "$work/$name.xml") == "</testsuites>" ]] || fail "$name: the JUnit report has no end"
+  tr -d '\r' <"$work/$name.raw" >"$work/$name.out"
+}
+valid_junit() {
+  [[ $(tail -n 1 "$1") == "</testsuites>" ]] || fail "$1: the JUnit report has no end"
   if [[ -n $xmllint && -f $schema ]]; then
-    "$xmllint" --noout --schema "$schema" "$work/$name.xml" 2>"$work/$name.lint" ||
-      fail "$name: the JUnit report is not valid: $(cat "$work/$name.lint")"
+    "$xmllint" --noout --schema "$schema" "$1" 2>"$1.lint" || fail "$1: the JUnit report is not valid: $(cat "$1.lint")"
   fi
+}
+
+# name | the test's record in the plain report | its record in the IDE report | the exit status
+# in process as Wine hands it to Linux (the low byte of the Windows code)
+cases=(
+  "fails|failure: fails: TAVO_CHECK_EQUAL(2, 1 + 2): 2 vs 3|#failure fails /|1"
+  "throws|error: throws: thrown on purpose|#error throws thrown on purpose|1"
+  "crashes|error: crashes: crashed: access violation (0xC0000005)|#error crashes crashed: access violation (0xC0000005)|5"
+  "aborts|error: aborts: crashed: abort()|#error aborts crashed: abort()|21"
+  "exits|error: exits: exited with status 3|#error exits ended the process (exit)|1"
+  "hangs|error: hangs: timed out after 2 s|#error hangs timed out after 2 s|1"
+  "dividesByZero|error: dividesByZero: crashed: integer division by zero (0xC0000094)|#error dividesByZero crashed: integer division by zero (0xC0000094)|148"
+  "overflowsTheStack|error: overflowsTheStack: crashed: stack overflow (0xC00000FD)|#error overflowsTheStack crashed: stack overflow (0xC00000FD)|253"
+  "executesIllegal|error: executesIllegal: crashed: illegal instruction (0xC000001D)|#error executesIllegal crashed: illegal instruction (0xC000001D)|29"
+)
+
+# Supervised: the whole program, each cause told and each following test passing.
+run all --timeout 2 -r plain -r tap:"$work/all.tap" -r junit:"$work/all.xml"
+[[ $status == 1 ]] || fail "supervised: exit status $status, not 1: $(cat "$work/all.out")"
+for row in "${cases[@]}"; do
+  IFS='|' read -r name plain_record _ _ <<<"$row"
+  grep -qF -- "$plain_record" "$work/all.out" || fail "supervised: no '$plain_record' in: $(cat "$work/all.out")"
 done
+tr -d '\r' <"$work/all.tap" >"$work/all.tap.out"
+for after in first afterFails afterThrows afterCrashes afterAborts afterExits afterHangs afterDivides afterOverflow \
+  afterIllegal leavesAChild; do
+  grep -qE "^ok [0-9]+ - $after\$" "$work/all.tap.out" || fail "supervised: $after did not pass: $(cat "$work/all.tap.out")"
+done
+grep -qF '11 passed, 1 failed, 8 errors' "$work/all.out" || fail "supervised: the counts are wrong: $(cat "$work/all.out")"
+valid_junit "$work/all.xml"
+[[ $(grep -c '<testcase ' "$work/all.xml") == 20 ]] || fail "supervised: the JUnit report has not 20 tests"
+grep -qF '<system-out>out of fails&#10;printf of fails&#10;</system-out>' "$work/all.xml" ||
+  fail "supervised: the failing test's output is not in the JUnit report: $(cat "$work/all.xml")"
+grep -qF '<system-err>err of fails&#10;</system-err>' "$work/all.xml" ||
+  fail "supervised: the failing test's error output is not in the JUnit report"
+# The copy that leavesAChild started ran in its worker's job, which ended with the run.
+sleep 1
+pgrep -f -- "--run hangs --in-process" >/dev/null && fail "a process a test started outlived the run"
 
-# The output a failing test wrote, through std::cout, printf and std::cerr, is filed with it.
-grep -qF '<system-out>out of fails&#10;printf of fails&#10;</system-out>' "$work/fails.xml" ||
-  fail "fails: its output is not in the JUnit report: $(cat "$work/fails.xml")"
-grep -qF '<system-err>err of fails&#10;</system-err>' "$work/fails.xml" ||
-  fail "fails: its error output is not in the JUnit report"
+# The same reports by several workers, and by a worker for each test.
+run jobs1 --timeout 2 -r tap
+run jobs3 --timeout 2 -r tap --jobs 3
+[[ $status == 1 ]] || fail "--jobs 3: exit status $status, not 1"
+cmp -s "$work/jobs1.out" "$work/jobs3.out" || fail "--jobs 3 reports otherwise: $(diff "$work/jobs1.out" "$work/jobs3.out")"
+run isolated --timeout 2 -r plain --isolate
+[[ $status == 1 ]] || fail "--isolate: exit status $status, not 1"
+cmp -s "$work/all.out" "$work/isolated.out" || fail "--isolate reports otherwise: $(diff "$work/all.out" "$work/isolated.out")"
+grep -q -- --tavo-worker "$work/all.err" && fail "the worker's argument shows on standard error"
+run help --help
+grep -q -- --tavo-worker "$work/help.out" && fail "--help shows the worker's argument"
 
-# The whole program in process: the failing and the throwing test leave the run going, the crash
-# ends it there with its record.
-"$wine" "$exe" -r plain >"$work/all.out" 2>/dev/null
+# Ctrl-C (SIGINT, which Wine gives the console program as Ctrl-C) while a test runs: that test is
+# interrupted, no other starts, every report ends, and the program ends as Ctrl-C ends one.
+"$wine" "$exe" --filter first --filter hangs --filter afterHangs -r plain -r junit:"$work/interrupted.xml" \
+  >"$work/interrupted.raw" 2>/dev/null &
+supervisor=$!
+for _ in $(seq 100); do
+  pgrep -f -- "--run.*--tavo-worker|--filter first.*--tavo-worker" >/dev/null && break
+  sleep 0.1
+done
+sleep 1
+kill -INT "$supervisor"
+wait "$supervisor"
 status=$?
-tr -d '\r' <"$work/all.out" >"$work/all.plain"
-[[ $status == 5 ]] || fail "the whole run: exit status $status, not 5"
-for record in "failure: fails:" "error: throws: thrown on purpose" "error: crashes: crashed: access violation (0xC0000005)"; do
-  grep -qF -- "$record" "$work/all.plain" || fail "the whole run: no '$record' in: $(cat "$work/all.plain")"
+tr -d '\r' <"$work/interrupted.raw" >"$work/interrupted.out"
+grep -qF "error: hangs: interrupted: SIGINT" "$work/interrupted.out" ||
+  fail "Ctrl-C: no interrupted record in: $(cat "$work/interrupted.out")"
+grep -qF afterHangs "$work/interrupted.out" "$work/interrupted.xml" && fail "Ctrl-C: a test ran after it"
+[[ $status == 58 ]] || fail "Ctrl-C: exit status $status, not 58 (0xC000013A, the code of a program ended by Ctrl-C)"
+valid_junit "$work/interrupted.xml"
+
+# In process: each misbehaving test alone, its record in every report and every report's end.
+for row in "${cases[@]}"; do
+  IFS='|' read -r name plain_record ide_record want_status <<<"$row"
+  [[ $name == exits ]] && plain_record="error: exits: ended the process (exit)"
+  rm -f "$work/$name".*
+  run "$name" --in-process --run "$name" --timeout 2 -r plain -r "ide:$work/$name.ide" -r "junit:$work/$name.xml"
+  [[ $status == "$want_status" ]] || fail "in process, $name: exit status $status, not $want_status: $(cat "$work/$name.out")"
+  grep -qF -- "$plain_record" "$work/$name.out" || fail "in process, $name: no '$plain_record' in: $(cat "$work/$name.out")"
+  grep -qF -- "$ide_record" "$work/$name.ide" ||
+    fail "in process, $name: no '$ide_record' in the IDE report: $(cat "$work/$name.ide")"
+  [[ $(grep -v '^$' "$work/$name.ide" | tail -n 1) == "#ending hostile" ]] || fail "in process, $name: the IDE report has no end"
+  valid_junit "$work/$name.xml"
 done
-grep -qF "0 passed" "$work/all.plain" && fail "the whole run counted no passing test"
-"$wine" "$exe" --list | tr -d '\r' >"$work/list.txt"
-[[ $(wc -l <"$work/list.txt") == 19 ]] || fail "--list gives $(wc -l <"$work/list.txt") tests, not 19"
-echo "hostile.exe under Wine: every case's record and report end, in process"
+# In process, a failing and a throwing test leave the run going; the crash ends it there.
+run whole --in-process -r plain
+[[ $status == 5 ]] || fail "in process, the whole run: exit status $status, not 5"
+for record in "failure: fails:" "error: throws: thrown on purpose" "error: crashes: crashed: access violation (0xC0000005)" \
+  "3 passed, 1 failed, 2 errors"; do
+  grep -qF -- "$record" "$work/whole.out" || fail "in process, the whole run: no '$record' in: $(cat "$work/whole.out")"
+done
+echo "hostile.exe under Wine: every cause told, supervised and in process, and every report complete"

@@ -1,5 +1,5 @@
 // A tavo::main program whose tests misbehave in the ways a Windows program can, each followed by
-// one that passes: the checks in check_hostile.cmake run it under Wine and read its reports.
+// one that passes: the checks in check_hostile.sh run it under Wine and read its reports.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +9,9 @@
 
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_main.hpp>
+
+#include <process.h>
+#include <windows.h>
 
 namespace {
 volatile int zero = 0;
@@ -59,5 +62,13 @@ TAVO_TEST(overflowsTheStack) { std::printf("%d\n", recurse(0)); }
 TAVO_TEST(afterOverflow) { TAVO_CHECK(true); }
 TAVO_TEST(executesIllegal) { __builtin_trap(); }
 TAVO_TEST(afterIllegal) { TAVO_CHECK(true); }
+
+// Starts a copy of this program that hangs, and leaves it running: the worker's job ends it.
+TAVO_TEST(leavesAChild)
+{
+    static char self[1024];
+    static_cast<void>(GetModuleFileNameA(nullptr, self, sizeof self));
+    TAVO_CHECK(_spawnl(_P_NOWAIT, self, "hostile", "--run", "hangs", "--in-process", "-r", "plain:NUL", nullptr) != -1);
+}
 
 TAVO_MAIN("hostile")

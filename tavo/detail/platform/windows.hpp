@@ -3,9 +3,8 @@
 // same functions as posix.hpp. Include it through ../platform.hpp, or basic.hpp for the services a
 // program without supervision needs.
 //
-// Windows has no fork: a program here runs its tests in its own process, and the functions that
-// start or watch other processes say they cannot (fork_process gives -1, errno ENOSYS), which the
-// session reads through `workers_supported`.
+// Windows has no fork: a worker is the program started again (start_program_again), told by its
+// command line which descriptors it inherited; fork_process gives -1, errno ENOSYS.
 #ifndef TAVO_DETAIL_PLATFORM_WINDOWS_HPP
 #define TAVO_DETAIL_PLATFORM_WINDOWS_HPP
 
@@ -17,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <io.h>
@@ -49,9 +49,20 @@
 
 namespace tavo::detail::platform {
 
-// Whether this system runs tests in worker processes of tavo's: not yet on Windows, where every
-// run is in process.
-inline constexpr bool workers_supported = false;
+// Whether this system runs tests in worker processes of tavo's: the program started again here.
+inline constexpr bool workers_supported = true;
+
+// The signals by the names tavo's reports use: the C runtime's own numbers for those it raises
+// (SIGINT, SIGILL, SIGFPE, SIGSEGV, SIGTERM, SIGABRT), POSIX's for the others, which no one sends
+// here.
+namespace signals {
+constexpr int segmentation_fault = SIGSEGV, bus_error = 7, arithmetic = SIGFPE, illegal = SIGILL, abort = SIGABRT,
+              kill = 9, terminate = SIGTERM, interrupt = SIGINT, broken_pipe = 13, hang_up = 1, child = 17, trap = 5,
+              user_1 = 10, user_2 = 12, stop = 19, terminal_stop = 20, terminal_input = 26, terminal_output = 27;
+} // namespace signals
+
+// Tells the handler of `handle_child_events` of processes that ended (below).
+inline void tell_ended_processes();
 
 // ---- Descriptors and files ---------------------------------------------------------------------
 
@@ -110,6 +121,9 @@ inline int duplicate(int fd) { return ::_dup(fd); }
 // `target` becomes another descriptor for what `fd` is open on; for 0, 1 and 2 the process's
 // standard handles follow, so programs a test starts inherit them too.
 inline void duplicate_onto(int fd, int target) { ::_dup2(fd, target); }
+
+// The next write goes at the end of the file.
+inline void append_at_end(int fd) { ::_lseeki64(fd, 0, SEEK_END); }
 
 // Reading and writing go on from the start again.
 inline void rewind(int fd) { ::_lseeki64(fd, 0, SEEK_SET); }
@@ -221,6 +235,7 @@ inline int wait_for_any(watched* fds, std::size_t count, int timeout_ms)
 {
     long long const deadline = monotonic_nanoseconds() + static_cast<long long>(timeout_ms) * 1000000LL;
     for (int round = 0;; ++round) {
+        tell_ended_processes();
         int woke = 0;
         for (std::size_t i = 0; i < count; ++i) {
             long const holds = fds[i].fd >= 0 ? pipe_holds(fds[i].fd) : 0;
@@ -242,41 +257,253 @@ inline int wait_for_any(watched* fds, std::size_t count, int timeout_ms)
 
 // ---- Processes ---------------------------------------------------------------------------------
 
-inline process_id parent_process() { return 0; }
+// The processes this one started (workers): each with its handle and the job that holds it and
+// everything it starts, so that nothing a test starts outlives its worker. Windows tells a
+// process's end by its handle, not by a signal: a wait in this file notices an end and hands it
+// to the handler `handle_child_events` set, as SIGCHLD would.
+struct started_process {
+    process_id pid = -1;
+    void* process = nullptr;
+    void* job = nullptr;
+    bool told = false;   // its end handed to the handler
+    bool reaped = false; // its end waited for
+};
+inline std::vector<started_process>& started_processes()
+{
+    static std::vector<started_process> all;
+    return all;
+}
+inline started_process* find_started(process_id pid)
+{
+    for (started_process& p : started_processes())
+        if (p.pid == pid)
+            return &p;
+    return nullptr;
+}
+inline void forget_started(process_id pid)
+{
+    std::vector<started_process>& all = started_processes();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].pid == pid) {
+            if (all[i].job != nullptr)
+                ::CloseHandle(all[i].job); // kills what is left in it
+            ::CloseHandle(all[i].process);
+            all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+inline void (*&child_handler())(int)
+{
+    static void (*handler)(int) = nullptr;
+    return handler;
+}
+// Hands each end not yet told to the handler.
+inline void tell_ended_processes()
+{
+    void (*const handler)(int) = child_handler();
+    if (handler == nullptr)
+        return;
+    for (started_process& p : started_processes())
+        if (!p.told && ::WaitForSingleObject(p.process, 0) == WAIT_OBJECT_0) {
+            p.told = true;
+            handler(signals::child);
+        }
+}
 
-// Windows cannot copy a process: -1, errno ENOSYS.
+// The supervisor a worker was started by, which it holds a handle of: its id while it runs.
+struct parent_record {
+    process_id pid = 0;
+    void* process = nullptr;
+};
+inline parent_record& parent_of_worker()
+{
+    static parent_record parent;
+    return parent;
+}
+inline process_id parent_process()
+{
+    parent_record const& p = parent_of_worker();
+    return p.process != nullptr && ::WaitForSingleObject(p.process, 0) == WAIT_TIMEOUT ? p.pid : 0;
+}
+
+// Windows cannot copy a process: -1, errno ENOSYS. Workers are the program started again.
 inline process_id fork_process()
 {
     errno = ENOSYS;
     return -1;
 }
 
+// The number under which the handle of descriptor `fd` reaches a program started with it, and the
+// descriptor such a program makes of it again; 0 and -1 for none.
+inline std::uint64_t inherited_number(int fd)
+{
+    void* const h = fd >= 0 ? handle_of(fd) : INVALID_HANDLE_VALUE;
+    return h == INVALID_HANDLE_VALUE ? 0 : static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(h));
+}
+inline int adopt_descriptor(std::uint64_t number, bool for_reading)
+{
+    if (number == 0)
+        return -1;
+    auto* const h = reinterpret_cast<void*>(static_cast<std::uintptr_t>(number));
+    ::SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0); // not on to what the tests start
+    return ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_BINARY | (for_reading ? _O_RDONLY : _O_WRONLY));
+}
+
+// This program's supervisor, by the handle and id it passed on: `parent_process` gives its id
+// while it runs.
+// Ctrl-C and Ctrl-Break on the console reach every program on it, workers too: theirs are the
+// supervisor's to handle, which ends the run as interrupted, so a worker takes them as nothing.
+inline BOOL WINAPI ignore_console_interrupt(DWORD event)
+{
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+inline void adopt_parent(std::uint64_t handle, process_id pid)
+{
+    parent_of_worker().process = reinterpret_cast<void*>(static_cast<std::uintptr_t>(handle));
+    parent_of_worker().pid = pid;
+    ::SetConsoleCtrlHandler(&ignore_console_interrupt, TRUE);
+}
+// A handle of this process that a program it starts inherits, to tell whether its parent still
+// runs; 0 when none could be made.
+inline std::uint64_t inheritable_self()
+{
+    static void* self = nullptr;
+    if (self == nullptr && ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentProcess(), ::GetCurrentProcess(), &self,
+                                             SYNCHRONIZE, TRUE, 0) == 0)
+        self = nullptr;
+    return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(self));
+}
+
+// Appends `arg` to a command line, quoted as the C runtime reads it back.
+inline void append_argument(std::wstring& line, std::wstring const& arg)
+{
+    line += L' ';
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) {
+        line += arg;
+        return;
+    }
+    line += L'"';
+    std::size_t slashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++slashes;
+            continue;
+        }
+        line.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+        slashes = 0;
+        line += c;
+    }
+    line.append(2 * slashes, L'\\');
+    line += L'"';
+}
+
+// This program started again, its command line followed by `extra` (ASCII), with standard output
+// and error on `out` and `err` and the handles of `inherit` passed on (their numbers as
+// `inherited_number` gives them), in a job of its own that kills everything in it once this
+// process lets it go (`kill_process_group`, or this process's end). Its id, or -1 with errno set.
+inline process_id start_program_again(char const* const* extra, std::size_t extra_count, int out, int err,
+                                      int const* inherit, std::size_t inherit_count)
+{
+    wchar_t path[32768];
+    DWORD const length = ::GetModuleFileNameW(nullptr, path, 32768);
+    if (length == 0 || length >= 32768) {
+        errno = ENOENT;
+        return -1;
+    }
+    std::wstring line = ::GetCommandLineW();
+    for (std::size_t i = 0; i < extra_count; ++i) {
+        std::string const narrow = extra[i];
+        append_argument(line, std::wstring(narrow.begin(), narrow.end()));
+    }
+    std::vector<void*> handles;
+    for (std::size_t i = 0; i < inherit_count; ++i)
+        if (inherit[i] >= 0)
+            handles.push_back(handle_of(inherit[i]));
+    handles.push_back(handle_of(out));
+    handles.push_back(handle_of(err));
+    for (void* h : handles)
+        ::SetHandleInformation(h, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = handle_of(out);
+    startup.hStdError = handle_of(err);
+    PROCESS_INFORMATION info{};
+    BOOL const created =
+        ::CreateProcessW(path, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &startup, &info);
+    DWORD const problem = ::GetLastError();
+    for (void* h : handles)
+        ::SetHandleInformation(h, HANDLE_FLAG_INHERIT, 0);
+    if (created == 0) {
+        errno = problem == ERROR_NOT_ENOUGH_MEMORY ? ENOMEM : EAGAIN;
+        return -1;
+    }
+    void* job = ::CreateJobObjectW(nullptr, nullptr);
+    if (job != nullptr) {
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        if (::SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits) == 0 ||
+            ::AssignProcessToJobObject(job, info.hProcess) == 0) {
+            ::CloseHandle(job); // already in a job that allows none of its own: the worker alone
+            job = nullptr;
+        }
+    }
+    ::ResumeThread(info.hThread);
+    ::CloseHandle(info.hThread);
+    started_process p;
+    p.pid = static_cast<process_id>(info.dwProcessId);
+    p.process = info.hProcess;
+    p.job = job;
+    started_processes().push_back(p);
+    return p.pid;
+}
+
 // The process gets no say in it.
 inline void kill_process(process_id pid)
 {
+    if (started_process const* p = find_started(pid)) {
+        ::TerminateProcess(p->process, 1);
+        return;
+    }
     void* const h = ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid));
     if (h == nullptr)
         return;
     ::TerminateProcess(h, 1);
     ::CloseHandle(h);
 }
-// Windows has no process groups; the one process.
-inline void kill_process_group(process_id leader) { kill_process(leader); }
+// Every process of the job that `leader` was started in; once `leader`'s end was waited for, its
+// handles go too.
+inline void kill_process_group(process_id leader)
+{
+    started_process* const p = find_started(leader);
+    if (p == nullptr)
+        return;
+    if (p->job != nullptr)
+        ::TerminateJobObject(p->job, 1);
+    else
+        ::TerminateProcess(p->process, 1);
+    if (p->reaped)
+        forget_started(leader);
+}
+// A job is the group here, made with the process.
 inline void lead_process_group(process_id = 0) {}
 
 // Waits for the process (when `block`): its id, with its exit code in `status`; 0 when `block`
 // is false and it still runs; -1 when it cannot be waited for.
 inline process_id wait_for_process(process_id pid, int& status, bool block)
 {
-    void* const h = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-    if (h == nullptr)
+    started_process* const p = find_started(pid);
+    if (p == nullptr || p->reaped)
         return -1;
-    DWORD const waited = ::WaitForSingleObject(h, block ? INFINITE : 0);
+    DWORD const waited = ::WaitForSingleObject(p->process, block ? INFINITE : 0);
+    if (waited == WAIT_TIMEOUT)
+        return 0;
     DWORD code = 0;
-    bool const ended = waited == WAIT_OBJECT_0 && ::GetExitCodeProcess(h, &code) != 0;
-    ::CloseHandle(h);
-    if (!ended)
-        return waited == WAIT_TIMEOUT ? 0 : -1;
+    if (waited != WAIT_OBJECT_0 || ::GetExitCodeProcess(p->process, &code) == 0)
+        return -1;
+    p->reaped = true;
+    p->told = true;
     status = static_cast<int>(code);
     return pid;
 }
@@ -297,9 +524,56 @@ inline long online_cores()
     return static_cast<long>(info.dwNumberOfProcessors);
 }
 
-// No child shares memory with its parent here: none.
-inline char* shared_block(std::size_t) { return nullptr; }
-inline void release_shared_block(char*, std::size_t) {}
+// Memory that a process and the programs it starts both see, through a mapping they inherit
+// (`shared_block_number`, `adopt_shared_block`); null when none is to be had.
+struct shared_mapping {
+    char* block = nullptr;
+    void* mapping = nullptr;
+};
+inline std::vector<shared_mapping>& shared_mappings()
+{
+    static std::vector<shared_mapping> all;
+    return all;
+}
+inline char* map_block(void* mapping, std::size_t size)
+{
+    void* const view = ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
+    if (view == nullptr) {
+        ::CloseHandle(mapping);
+        return nullptr;
+    }
+    shared_mappings().push_back({static_cast<char*>(view), mapping});
+    return static_cast<char*>(view);
+}
+inline char* shared_block(std::size_t size)
+{
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    void* const mapping =
+        ::CreateFileMappingW(INVALID_HANDLE_VALUE, &inherited, PAGE_READWRITE, 0, static_cast<DWORD>(size), nullptr);
+    return mapping != nullptr ? map_block(mapping, size) : nullptr;
+}
+inline std::uint64_t shared_block_number(char const* block)
+{
+    for (shared_mapping const& m : shared_mappings())
+        if (m.block == block)
+            return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(m.mapping));
+    return 0;
+}
+inline char* adopt_shared_block(std::uint64_t number, std::size_t size)
+{
+    return number != 0 ? map_block(reinterpret_cast<void*>(static_cast<std::uintptr_t>(number)), size) : nullptr;
+}
+inline void release_shared_block(char* block, std::size_t)
+{
+    std::vector<shared_mapping>& all = shared_mappings();
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].block == block) {
+            ::UnmapViewOfFile(block);
+            ::CloseHandle(all[i].mapping);
+            all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
 
 // ---- The terminal ------------------------------------------------------------------------------
 
@@ -309,15 +583,6 @@ inline void give_terminal(process_id) {}
 inline void take_terminal() {}
 
 // ---- Structured exceptions and signals ---------------------------------------------------------
-
-// The signals by the names tavo's reports use: the C runtime's own numbers for those it raises
-// (SIGINT, SIGILL, SIGFPE, SIGSEGV, SIGTERM, SIGABRT), POSIX's for the others, which no one sends
-// here.
-namespace signals {
-constexpr int segmentation_fault = SIGSEGV, bus_error = 7, arithmetic = SIGFPE, illegal = SIGILL, abort = SIGABRT,
-              kill = 9, terminate = SIGTERM, interrupt = SIGINT, broken_pipe = 13, hang_up = 1, child = 17, trap = 5,
-              user_1 = 10, user_2 = 12, stop = 19, terminal_stop = 20, terminal_input = 26, terminal_output = 27;
-} // namespace signals
 
 // The code a process ends with after abort() under tavo: the system's own for an application's
 // fatal exit, where the C runtime alone exits with 3, which an exit(3) gives too.
@@ -350,6 +615,7 @@ inline constexpr named_exception known_exceptions[] = {
     {0xC0000374UL, "crashed: heap corruption (0xC0000374)"},
     {0xC0000409UL, "crashed: fast fail (0xC0000409)"},
     {0x40000015UL, "crashed: abort()"},
+    {0xC000013AUL, "crashed: Ctrl-C (0xC000013A)"},
 };
 
 // The words for a crash by exception code; null for a code that is no crash of the table.
@@ -383,6 +649,8 @@ inline bool runtime_signal(int sig)
 // runtime signal is raised as it would be.
 inline void raise_signal(int sig)
 {
+    if (sig == SIGINT) // as a console program ends on Ctrl-C
+        ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(0xC000013AUL));
     if (runtime_signal(sig)) {
         std::signal(sig, SIG_DFL);
         std::raise(sig);
@@ -392,10 +660,15 @@ inline void raise_signal(int sig)
 }
 
 // The C runtime's own action for the signal: a crash ends the process as it would without tavo.
+// For a crash, the process ends at once with the crash's code, abort() with `abort_code`, with no
+// debugger started nor error report made by the system: what a worker's supervisor reads.
+inline void end_crashes_with_their_code(int sig);
 inline void default_action(int sig)
 {
     if (runtime_signal(sig))
         std::signal(sig, SIG_DFL);
+    if (sig == SIGSEGV || sig == SIGILL || sig == SIGFPE || sig == SIGABRT)
+        end_crashes_with_their_code(sig);
 }
 
 // Windows blocks no signal: nothing to unblock.
@@ -427,18 +700,40 @@ inline void ignore_signal(int sig)
 }
 inline void restore_action(int sig, signal_action const& a)
 {
-    if (runtime_signal(sig))
-        std::signal(sig, a.handler);
+    if (!runtime_signal(sig))
+        return;
+    std::signal(sig, a.handler);
+    if (sig == SIGINT)
+        std::signal(SIGBREAK, a.handler);
 }
 
-// `handler` runs when `sig` comes.
+// The handler of SIGINT, which Ctrl-Break calls too.
+inline void (*&interrupt_handler())(int)
+{
+    static void (*handler)(int) = nullptr;
+    return handler;
+}
+inline void on_break(int)
+{
+    if (void (*const handler)(int) = interrupt_handler())
+        handler(SIGINT);
+}
+
+// `handler` runs when `sig` comes; for SIGINT, on Ctrl-C and Ctrl-Break alike (the C runtime's
+// console handler, SetConsoleCtrlHandler's).
 inline void handle_signal(int sig, void (*handler)(int))
 {
-    if (runtime_signal(sig))
-        std::signal(sig, handler);
+    if (!runtime_signal(sig))
+        return;
+    std::signal(sig, handler);
+    if (sig == SIGINT) {
+        interrupt_handler() = handler;
+        std::signal(SIGBREAK, handler == SIG_DFL || handler == SIG_IGN ? handler : &on_break);
+    }
 }
-// No child stops or ends with a signal here.
-inline void handle_child_events(void (*)(int)) {}
+// `handler` hears, with signals::child, of each end of a process this one started, noticed by the
+// waits of this file.
+inline void handle_child_events(void (*handler)(int)) { child_handler() = handler; }
 
 // A worker's parent is watched otherwise here: nothing to do.
 inline void handle_parent_death(void (*)(int)) {}
@@ -551,6 +846,21 @@ inline void handle_crash(int sig, void (*handler)(int))
         std::signal(SIGABRT, &on_abort_signal);
     else if (runtime_signal(sig))
         std::signal(sig, handler);
+}
+
+[[noreturn]] inline void end_with_code(int code)
+{
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+    for (;;)
+        ::Sleep(INFINITE);
+}
+
+inline void end_crashes_with_their_code(int sig)
+{
+    ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    handle_crash(sig, &end_with_code);
+    if (sig != SIGABRT)
+        std::signal(sig, SIG_DFL); // raised by the program, the C runtime's own end
 }
 
 // ---- Threads -----------------------------------------------------------------------------------

@@ -69,8 +69,15 @@ inline int descriptor_of(std::FILE* f) { return f != nullptr ? ::_fileno(f) : -1
 // False when closing failed (the last writes may not have reached the file).
 inline bool close_descriptor(int fd) { return ::_close(fd) == 0; }
 
-// Cut to nothing; true too for a console or pipe, which has nothing to empty.
-inline bool empty_file(int fd) { return ::_chsize_s(fd, 0) == 0 || errno == EINVAL || errno == EBADF; }
+// Cut to nothing, the next write at the start (no descriptor appends here); true too for a console
+// or pipe, which has nothing to empty.
+inline bool empty_file(int fd)
+{
+    if (::_chsize_s(fd, 0) != 0)
+        return errno == EINVAL || errno == EBADF;
+    ::_lseeki64(fd, 0, SEEK_SET);
+    return true;
+}
 
 // A report file: created, or opened as it is, for writing, in binary (the report's own line ends);
 // not inherited by what a test starts. -1 when it cannot be.
