@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "detail/command_line.hpp"
+#include "detail/death_start.hpp"
 #include "detail/run_options.hpp"
 #include "detail/session.hpp"
 #include "detail/test_environment.hpp"
@@ -31,8 +32,10 @@ inline char const* program_name(int argc, char** argv)
 
 inline int run_main(int argc, char** argv, suite const& s, char const* name)
 {
+    std::string death_test;
+    bool const death = started_for_death_check(argc, argv, death_test);
     worker_call call;
-    bool const worker = started_as_worker(argc, argv, call);
+    bool const worker = !death && started_as_worker(argc, argv, call);
     test_environment const environment;
     run_options options;
     std::string const problem = parse(argc, argv, options);
@@ -42,6 +45,8 @@ inline int run_main(int argc, char** argv, suite const& s, char const* name)
         std::cout << usage();
         return 0;
     }
+    if (death)
+        run_to_death_check(s, death_test, options);
     if (worker)
         session(options, s, name).serve(call);
     return session(options, s, name).run();

@@ -11,6 +11,7 @@
 #include "../tavo_demangle.hpp"
 #include "../tavo_listener.hpp"
 #include "../tavo_test.hpp"
+#include "death_call.hpp"
 #include "failed_checks.hpp"
 #include "failure.hpp"
 #include "lean_vector.hpp"
@@ -245,6 +246,7 @@ template <class Start>
 test_outcome outcome_of_test(test const& t, Start&& start)
 {
     forked_child_returns const same_process;
+    death_call::test_starts(t);
     section_tree& sections = section_tree::current();
     sections.clear();
     path_ends ends;

@@ -13,7 +13,10 @@
 
 #include "../tavo_suite.hpp"
 #include "crash_site.hpp"
+#include "death_call.hpp"
 #include "platform.hpp"
+#include "run_options.hpp"
+#include "signals.hpp"
 #include "worker.hpp"
 
 namespace tavo::detail {
@@ -93,6 +96,24 @@ inline bool started_as_worker(int& argc, char** argv, worker_call& call)
     return true;
 }
 
+// The test named `name` run up to the death check this program was started for
+// (death_start.hpp), whose statement then ends the process; one that does not reach the check
+// again says so and ends.
+[[noreturn]] inline void run_to_death_check(suite const& s, std::string const& name, run_options const& options)
+{
+    for (int i = 0; i < crash_signal_count; ++i)
+        platform::default_action(known_signals[i].number);
+    section_tree::only_path() = options.sections;
+    checks_installed();
+    for (test const& t : s)
+        if (t.name() == name) {
+            static_cast<void>(outcome_of_test(t, started_elsewhere()));
+            break;
+        }
+    write_all(death_call::here().note, "n", 1);
+    platform::end_process_now(0);
+}
+
 #else
 
 // A copy of the supervisor that is the worker from its first instruction on.
@@ -107,6 +128,12 @@ inline platform::process_id start_worker_process(suite const& run, worker_ends c
 
 // A forked worker never goes through main: no program is started as one here.
 inline bool started_as_worker(int&, char**, worker_call&) { return false; }
+
+// A forked death check runs its statement in the copy: never through main.
+[[noreturn]] inline void run_to_death_check(suite const&, std::string const&, run_options const&)
+{
+    platform::end_process_now(2);
+}
 
 #endif
 

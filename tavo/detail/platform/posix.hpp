@@ -313,6 +313,8 @@ inline void raise_signal(int sig) { ::raise(sig); }
 
 // A process ends by a signal here, never by an exception code of the system's: no words for one.
 inline char const* exception_words(int) { return nullptr; }
+// The signal that a process's ending stands for: here the signal itself.
+inline int signal_like(int ending) { return ending; }
 
 // The system's own action for the signal: a crash ends the process as it would without tavo.
 inline void default_action(int sig) { ::signal(sig, SIG_DFL); }

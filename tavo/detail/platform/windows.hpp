@@ -200,9 +200,10 @@ inline void pause_for(std::chrono::microseconds how_long)
     ::Sleep(static_cast<DWORD>(ms > 0 ? ms : 0));
 }
 
-// Anonymous pipes cannot be waited on: they are asked how much they hold, with naps between that
-// grow from 1 ms to 16 ms while nothing comes, so a wait costs little and answers soon.
-inline DWORD nap_ms(int round) { return round < 4 ? 1U : round < 8 ? 4U : 16U; }
+// Anonymous pipes cannot be waited on: they are asked how much they hold, first with only the
+// processor given up between (a worker's next message comes within microseconds), then with naps
+// that grow from 1 ms to 16 ms while nothing comes, so a wait costs little and answers soon.
+inline DWORD nap_ms(int round) { return round < 32 ? 0U : round < 36 ? 1U : round < 40 ? 4U : 16U; }
 
 // Waits up to `timeout_ms` (-1: for ever) until `fd` has something to read or its writer is gone:
 // 1 then, 0 when the time ran out. What is no pipe is always ready.
@@ -632,6 +633,27 @@ inline char const* exception_words(int code)
 inline bool is_crash_code(int code)
 {
     return exception_words(code) != nullptr || (static_cast<unsigned>(code) & 0xF0000000U) == 0xC0000000U;
+}
+
+// The signal that a crash's code stands for, for a death check that names one: an access violation
+// or stack overflow is a SIGSEGV, abort() a SIGABRT, and so on; 0 for none.
+inline int signal_like(int ending)
+{
+    switch (static_cast<unsigned long>(static_cast<unsigned>(ending))) {
+    case 0xC0000005UL:
+    case 0xC00000FDUL:
+    case 0xC0000006UL:
+    case 0xC000008CUL: return SIGSEGV;
+    case 0x80000002UL: return signals::bus_error;
+    case 0xC000001DUL:
+    case 0xC0000096UL: return SIGILL;
+    case 0x40000015UL:
+    case 0xC0000409UL: return SIGABRT;
+    case 0xC000013AUL: return SIGINT;
+    default: break;
+    }
+    unsigned long const code = static_cast<unsigned long>(static_cast<unsigned>(ending));
+    return code >= 0xC000008DUL && code <= 0xC0000095UL ? SIGFPE : 0;
 }
 
 // The signal or exception that ended a process, from its exit code; 0 when none did.
