@@ -9,6 +9,7 @@
 #include <string>
 
 #include "detail/crash_site.hpp"
+#include "detail/failed_checks.hpp"
 #include "detail/last_words.hpp"
 #include "detail/output.hpp"
 #include "detail/platform.hpp"
@@ -35,6 +36,13 @@ class crash_guard {
         detail::platform::thread_handle watchdog{};
         std::string timeout_reason;
         int saved_out = -1, saved_err = -1; // where standard output and error go while captured
+        // The checks the running test failed so far, and what its last words add for them: each
+        // text composed aside, then shown by its index, so a crash while one is composed writes
+        // the other. -1: none failed.
+        detail::lean_vector<detail::failure> failed;
+        std::string after[2];
+        volatile std::sig_atomic_t after_shown = -1;
+        void (*chained)() = nullptr;
     };
     static state& the()
     {
@@ -67,10 +75,36 @@ class crash_guard {
                 std::size_t n = 0;
                 char const* const where = detail::crash_site::text(n);
                 detail::write_all(p.fd, where, n);
+                if (int const k = s.after_shown; k >= 0)
+                    detail::write_all(p.fd, s.after[k].data(), s.after[k].size());
             } else
                 detail::write_all(p.fd, p.data, p.size);
         }
         return true;
+    }
+
+    // A check the running test failed: its last words name it after the cause, as the record of an
+    // error the test threw would. Bytes a report would escape show as '?', since the words are
+    // written as they are to every report.
+    static void on_failed() noexcept
+    {
+        state& s = the();
+        if (s.running != 0 && detail::platform::current_process() == s.pid) {
+            try {
+                detail::failure f;
+                std::size_t total = 0;
+                if (detail::failed_checks::newest(f, total))
+                    s.failed.push_back(std::move(f));
+                int const next = s.after_shown == 0 ? 1 : 0;
+                s.after[next] = detail::after_failed_checks(s.failed, total);
+                for (char& c : s.after[next])
+                    c = detail::crash_site::shown(c);
+                s.after_shown = next;
+            } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the words name what they had
+            }
+        }
+        if (s.chained != nullptr)
+            s.chained();
     }
 
     static void on_crash(int sig)
@@ -174,6 +208,10 @@ public:
                 !detail::platform::start_quiet_thread(s.watchdog, &watch))
                 close_watch();
         }
+        if (detail::failed_checks::on_recorded != &on_failed) {
+            s.chained = detail::failed_checks::on_recorded;
+            detail::failed_checks::on_recorded = &on_failed;
+        }
         if (s.installed)
             return;
         s.installed = true;
@@ -206,6 +244,8 @@ public:
         if (!s.installed)
             return;
         arm();
+        s.after_shown = -1;
+        s.failed.clear();
         s.running = 1;
         if (s.timeout_us != 0)
             tell_watchdog('a');

@@ -137,7 +137,7 @@ public:
         return names;
     }
 
-private:
+    // A byte as the last words show it: one that some report would have to escape is '?'.
     static char shown(char c) noexcept
     {
         auto const u = static_cast<unsigned char>(c);
@@ -146,6 +146,7 @@ private:
         return plain ? c : '?';
     }
 
+private:
     static char* own() noexcept
     {
         static char block[size] = {1};

@@ -145,6 +145,19 @@ public:
         return now().total;
     }
 
+    // The failure recorded last, copied into `out` when it was kept (false when it was only
+    // counted), with how many failed in all since the last clear.
+    TAVO_COLD static bool newest(failure& out, std::size_t& total)
+    {
+        lock const held;
+        record const& r = now();
+        total = r.total;
+        if (r.kept.size() != r.total || r.kept.size() == 0)
+            return false;
+        out = r.kept[r.kept.size() - 1];
+        return true;
+    }
+
     // Moves what failed since the last clear into `out`, with how many failed in all, and leaves
     // the record empty.
     static void take(lean_vector<failure>& out, std::size_t& total) noexcept

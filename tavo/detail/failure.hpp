@@ -154,6 +154,12 @@ TAVO_COLD inline std::string joined(lean_vector<failure> const& all, std::size_t
     return out;
 }
 
+// What an error's record adds for the checks that failed before it.
+TAVO_COLD inline std::string after_failed_checks(lean_vector<failure> const& all, std::size_t total)
+{
+    return " | after failed checks: " + joined(all, total, true);
+}
+
 } // namespace tavo::detail
 
 #endif

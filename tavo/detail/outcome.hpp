@@ -66,7 +66,7 @@ TAVO_COLD inline std::string record_text(test_outcome const& o)
         return joined(o.failures, o.failures_total, false);
     if (o.kind == outcome_kind::error && o.failures_total != 0)
         return std::string(printable(o.null_text ? nullptr : o.text.c_str())) +
-               " | after failed checks: " + joined(o.failures, o.failures_total, true);
+               after_failed_checks(o.failures, o.failures_total);
     return o.text;
 }
 

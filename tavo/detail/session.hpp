@@ -221,6 +221,8 @@ class session {
             crash_guard::stop_timing();
             if (failed_outside || failed_checks::count() != 0)
                 trouble = "a check failed outside any test";
+            else if (capture && !capture->lost.empty())
+                trouble = "output lost: " + capture->lost;
             return passed;
         }
         supervision how;

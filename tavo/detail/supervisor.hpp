@@ -87,6 +87,10 @@ class supervisor {
         std::size_t running = none;    // the test started and not ended
         std::size_t next = 0, end = 0; // the range handed out: the next test to start, the end
         std::uint64_t out_from = 0, err_from = 0;
+        // What the running test failed so far, sent as it failed: its record should it never end.
+        lean_vector<failure> failed;
+        std::size_t failed_total = 0;
+        unsigned long long checks = 0;
         clock::time_point deadline{};
         bool timed_out = false;
         // The pipe's end was read, yet its read end stays open until the worker is reaped: a
@@ -98,6 +102,9 @@ class supervisor {
         std::size_t first_ran = none, last_ran = none, ran = 0;
         bool ending = false;
         std::uint64_t late_out = 0, late_err = 0;
+        // The worker ended early because its last test left a process running, which may write
+        // into the capture files still: they go with the worker, and the next gets new ones.
+        bool left_behind = false;
         // A frame failed its check, or told of a test the worker was not running: the worker is
         // killed, and nothing more it sends is read.
         bool corrupted = false;
@@ -193,10 +200,20 @@ class supervisor {
             trouble_ = what;
     }
 
-    result error_result(std::string const& cause, slot const& s) const
+    // The test's output may be short of what it wrote, and nothing else would tell: the run fails.
+    void output_lost(result& x, std::string const& why)
+    {
+        mark_output_lost(x.out, why);
+        note_trouble("output lost: " + why);
+    }
+
+    result error_result(std::string const& cause, slot& s) const
     {
         result x;
         x.o = ended_outcome(cause, s.site);
+        std::swap(x.o.failures, s.failed);
+        x.o.failures_total = s.failed_total;
+        x.checks = s.checks;
         x.out = text_from(s.out, s.out_from);
         x.err = text_from(s.err, s.err_from);
         return x;
@@ -212,7 +229,7 @@ class supervisor {
 
     static std::FILE* capture_file()
     {
-        std::FILE* const f = std::tmpfile();
+        std::FILE* const f = platform::temporary_file();
         if (f != nullptr)
             platform::set_append(platform::descriptor_of(f));
         return f;
@@ -380,8 +397,10 @@ class supervisor {
             return true;
         }
         if (m[0] == static_cast<char>(worker_tag::ending)) {
-            s.ending =
-                test == no_test && s.running == none && get_wide(m, at, s.late_out) && get_wide(m, at, s.late_err);
+            std::uint32_t left = 0;
+            s.ending = test == no_test && s.running == none && get_wide(m, at, s.late_out) &&
+                       get_wide(m, at, s.late_err) && get_number(m, at, left);
+            s.left_behind = s.ending && left == 1;
             return s.ending;
         }
         if (!get_number(m, at, index) || index != test || index >= run.size())
@@ -394,9 +413,27 @@ class supervisor {
             s.first_ran = s.ran++ == 0 ? index : s.first_ran;
             s.last_ran = index;
         }
+        if (m[0] == static_cast<char>(worker_tag::failed)) {
+            std::uint32_t total = 0, kept = 0;
+            std::uint64_t checks = 0;
+            failure f;
+            if (!get_number(m, at, total) || !get_number(m, at, kept) || kept > 1 ||
+                (kept == 1 && !get_failure(m, at, f)) || !get_wide(m, at, checks) || at != m.size() ||
+                total < s.failed.size() + kept)
+                return false;
+            if (kept == 1)
+                s.failed.push_back(std::move(f));
+            s.failed_total = total;
+            if (checks != checks_unknown)
+                s.checks = checks;
+            return true;
+        }
         if (started) {
             if (!get_wide(m, at, s.out_from) || !get_wide(m, at, s.err_from))
                 return false;
+            s.failed.clear();
+            s.failed_total = 0;
+            s.checks = 0;
             s.running = index;
             s.next = index + 1;
             set_deadline(s);
@@ -404,9 +441,14 @@ class supervisor {
         }
         result x;
         bool null = false;
-        if (!get_text(m, at, x.out, null) || !get_text(m, at, x.err, null) || !get_trace(m, at, x.trace) ||
-            !decoded(m.substr(at), x.o, x.checks))
+        std::string lost;
+        if (!get_text(m, at, x.out, null) || !get_text(m, at, x.err, null) || !get_text(m, at, lost, null) ||
+            !get_trace(m, at, x.trace) || !decoded(m.substr(at), x.o, x.checks))
             return false;
+        if (!lost.empty())
+            output_lost(x, lost);
+        s.failed.clear(); // the outcome holds every one
+        s.failed_total = 0;
         s.running = none;
         if (waiting(s))
             set_deadline(s); // the next of its range starts at once
@@ -447,6 +489,13 @@ class supervisor {
     void worker_stopped(slot& s, int sig)
     {
         bool const for_terminal = sig == platform::signals::terminal_input || sig == platform::signals::terminal_output;
+        // The holder lost the foreground before it could use it: a worker that starts takes the
+        // terminal itself, lest its first test come before the supervisor gives it, and may do so
+        // after the supervisor lent it to another. Given back, the holder goes on.
+        if (terminal && for_terminal && holder == s.pid && interrupt_signal == 0 && platform::give_terminal(s.pid)) {
+            platform::continue_process_group(s.pid);
+            return;
+        }
         if (terminal && for_terminal && holder != s.pid && interrupt_signal == 0) {
             s.wants_terminal = true;
             auto const holder_at =
@@ -506,7 +555,15 @@ class supervisor {
         // read before its ending is judged.
         if (s.events >= 0)
             read_events(s);
+        // Whatever the test left running in the worker's group ends before its late output is read.
+        platform::kill_process_group(s.pid);
         show_late(s);
+        if (s.left_behind)
+            for (std::FILE** f : {&s.out, &s.err})
+                if (*f != nullptr) {
+                    std::fclose(*f);
+                    *f = nullptr;
+                }
         s.first_ran = s.last_ran = none;
         s.ran = 0;
         s.ending = false;
@@ -524,7 +581,6 @@ class supervisor {
         }
         close_fd(s.events);
         close_fd(s.commands);
-        platform::kill_process_group(s.pid); // whatever the test left running in the worker's group
         s.buffer.clear();
         if (s.running != none) {
             std::string cause = ending(status);
@@ -552,7 +608,8 @@ class supervisor {
             x.o = ended_outcome(timed_out_after(timeout_text(how.timeout)) +
                                 " before it started (the worker did not take the test it was handed)");
             ended(s.next++, std::move(x));
-        } else if (interrupt_signal == 0 && (s.next < s.end || platform::exit_status(status) != 0)) {
+        } else if (interrupt_signal == 0 &&
+                   ((s.next < s.end && !s.left_behind) || platform::exit_status(status) != 0)) {
             note_trouble("a worker ended outside any test: " + ending(status));
         }
         if (s.next < s.end && interrupt_signal == 0)
@@ -562,6 +619,7 @@ class supervisor {
         s.next = s.end = 0;
         s.timed_out = false;
         s.corrupted = false;
+        s.left_behind = false;
         s.stopped_by = 0;
         if (held) {
             holder = -1;

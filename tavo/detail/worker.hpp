@@ -11,6 +11,7 @@
 
 #include "../tavo_runner.hpp"
 #include "../tavo_suite.hpp"
+#include "capture.hpp"
 #include "child.hpp"
 #include "converted.hpp"
 #include "crash_site.hpp"
@@ -26,14 +27,21 @@ namespace tavo::detail {
 
 // A message is a tag and what the tag says, in a frame (put_message):
 //   'S' index, where the test's output starts in the two capture files (eight bytes each)
-//   'O' index, the test's standard output and error, its section events, then its outcome as
-//       `encoded` writes it
+//   'O' index, the test's standard output and error, why output may be lost (empty when none
+//       was), its section events, then its outcome as `encoded` writes it
+//   'F' index, a check the running test failed, sent the moment it is recorded, since the test may
+//       crash before its outcome: how many failed so far (four bytes), 1 and the failure when it was
+//       kept or 0 when it was only counted, and the checks the test ran so far (eight bytes; all
+//       ones when it failed on another thread, which does not know them)
 //   'X' the failed checks that no test ran: between tests, or after the last, static destructors'
 //       included
 //   'E' where what the worker writes after its last test's outcome starts in the capture files
-//       (eight bytes each)
+//       (eight bytes each), then 1 when it ends early because its last test left a process
+//       running, else 0 (four bytes)
 // The supervisor hands out tests as two numbers, the first index and the one past the last.
-enum class worker_tag : char { started = 'S', outcome = 'O', outside = 'X', ending = 'E' };
+enum class worker_tag : char { started = 'S', outcome = 'O', failed = 'F', outside = 'X', ending = 'E' };
+
+constexpr std::uint64_t checks_unknown = ~std::uint64_t{0};
 
 inline void put_wide(std::string& out, std::uint64_t n)
 {
@@ -154,7 +162,8 @@ inline frame_read get_message(std::string const& in, std::size_t& at, std::uint3
         return frame_read::corrupt;
     char const tag = in[head];
     if (tag != static_cast<char>(worker_tag::started) && tag != static_cast<char>(worker_tag::outcome) &&
-        tag != static_cast<char>(worker_tag::outside) && tag != static_cast<char>(worker_tag::ending))
+        tag != static_cast<char>(worker_tag::failed) && tag != static_cast<char>(worker_tag::outside) &&
+        tag != static_cast<char>(worker_tag::ending))
         return frame_read::corrupt;
     message.assign(in, head, length);
     at = tail;
@@ -229,17 +238,15 @@ class worker {
     suite const& run;
     worker_end events, commands, out, err;
     platform::process_id supervisor;
-    std::uint64_t out_at = 0, err_at = 0; // where the next test's output starts in the capture files
-    std::string pending;                  // messages not yet sent
+    capture_files files; // where the next test's output starts in them, and the room they have
+    std::string pending; // messages not yet sent
     standard_buffers buffers;
-
-    // The capture files grow with every test's output; past this, emptied between tests.
-    static constexpr std::uint64_t capture_limit = 1 << 20;
 
     [[noreturn]] static void lost() { platform::end_process_now(125); }
 
     void send()
     {
+        sending held;
         int const fd = events.sure();
         if (fd < 0 || !write_all(fd, pending.data(), pending.size()))
             lost(); // nobody hears this worker any more; the supervisor tells the test's end
@@ -278,38 +285,87 @@ class worker {
     // one joins. Each is sent the moment it is recorded, until the process has ended, since nothing
     // runs after the destructors to send it; under a lock, one message at a time, since checks on
     // several threads may fail at once.
-    static inline worker* ending_ = nullptr;
+    static inline worker* self_ = nullptr;
     static inline void (*chained_)() = nullptr;
     static inline std::atomic_flag sending_ = ATOMIC_FLAG_INIT;
+    // Held while a message goes into the pipe: checks on other threads send too, one at a time.
+    struct sending {
+        sending()
+        {
+            while (sending_.test_and_set(std::memory_order_acquire)) {
+            }
+        }
+        ~sending() { sending_.clear(std::memory_order_release); }
+        sending(sending const&) = delete;
+        sending& operator=(sending const&) = delete;
+    };
+
+    // The test whose failures go out as they are recorded, `no_test` between tests: changed and
+    // read while sending, so no failure of a test is sent after its outcome.
+    static inline std::uint32_t running_ = no_test;
+    static inline unsigned long long checks_before_ = 0;
+    static inline thread_local bool main_thread_ = false;
 
     static void send_late() noexcept
     {
-        while (sending_.test_and_set(std::memory_order_acquire)) {
-        }
         try {
+            sending held;
             std::string message;
             outside_checks(message);
-            int const fd = message.empty() ? -1 : ending_->events.sure();
+            int const fd = message.empty() ? -1 : self_->events.sure();
             if (fd >= 0)
                 write_all(fd, message.data(), message.size()); // the supervisor may be gone: no matter
         } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the failure is lost with the worker
         }
-        sending_.clear(std::memory_order_release);
         if (chained_ != nullptr)
             chained_();
     }
 
+    // A check the running test failed goes to the supervisor at once: should the test crash, exit
+    // or hang after it, the test's error record still names it.
+    static void send_failed() noexcept
+    {
+        try {
+            sending held;
+            if (running_ != no_test) {
+                failure f;
+                std::size_t total = 0;
+                bool const kept = failed_checks::newest(f, total);
+                std::string body;
+                put_number(body, running_);
+                put_number(body, static_cast<std::uint32_t>(total));
+                put_number(body, kept ? 1U : 0U);
+                if (kept)
+                    put_failure(body, f);
+                put_wide(body, main_thread_ ? checks_so_far() - checks_before_ : checks_unknown);
+                std::string message;
+                put_message(message, worker_tag::failed, running_, body);
+                int const fd = self_->events.sure();
+                if (fd >= 0)
+                    write_all(fd, message.data(), message.size());
+            }
+        } catch (...) { // NOLINT(bugprone-empty-catch): out of memory; the outcome still names it
+        }
+        if (chained_ != nullptr)
+            chained_();
+    }
+
+    static void set_running(std::uint32_t test)
+    {
+        sending held;
+        running_ = test;
+    }
+
     // What the worker writes from here on, static destructors and a sanitizer's report at exit,
     // is no test's: the supervisor shows it on its own.
-    void ending()
+    void ending(bool left_behind)
     {
         std::string body;
-        put_wide(body, out_at);
-        put_wide(body, err_at);
+        put_wide(body, files.from[0]);
+        put_wide(body, files.from[1]);
+        put_number(body, left_behind ? 1U : 0U);
         put_message(pending, worker_tag::ending, no_test, body);
         send();
-        ending_ = this;
-        chained_ = failed_checks::on_recorded;
         failed_checks::on_recorded = &send_late;
         send_late(); // what failed before the hook was in place
     }
@@ -318,8 +374,8 @@ class worker {
     {
         std::string body;
         put_number(body, static_cast<std::uint32_t>(i));
-        put_wide(body, out_at);
-        put_wide(body, err_at);
+        put_wide(body, files.from[0]);
+        put_wide(body, files.from[1]);
         put_message(pending, worker_tag::started, static_cast<std::uint32_t>(i), body);
     }
 
@@ -336,7 +392,9 @@ class worker {
             on_supervisor_gone(0);
     }
 
-    void one(std::size_t i, bool last)
+    // Runs the test; true when it left a process running, which would write its late output into
+    // the next test's: the worker then ends, and that process with the worker's group.
+    bool one(std::size_t i, bool last)
     {
         unblock_crashes();
         watch_supervisor();
@@ -345,33 +403,35 @@ class worker {
         send();
         failed_checks::clear();
         unsigned long long const before = checks_so_far();
+        checks_before_ = before;
+        set_running(static_cast<std::uint32_t>(i));
         test_outcome o;
         try {
             o = outcome_of_test(run[i], started_elsewhere());
         } catch (...) {
             lost(); // out of memory while sorting the outcome: the supervisor tells the end
         }
+        set_running(no_test);
         flush_standard_streams();
         buffers.restore();
-        std::uint64_t out_end = 0, err_end = 0;
-        point_output(out_end, err_end);
+        std::uint64_t ends[2] = {0, 0};
+        point_output(ends[0], ends[1]);
+        int const full = files.full({1, 2}, ends);
         std::string body;
         put_number(body, static_cast<std::uint32_t>(i));
-        put_text(body, read_range(1, out_at, out_end), false);
-        put_text(body, read_range(2, err_at, err_end), false);
+        put_text(body, read_range(1, files.from[0], ends[0]), false);
+        put_text(body, read_range(2, files.from[1], ends[1]), false);
+        put_text(body, full != 0 ? platform::error_text(full) : std::string(), false);
         put_trace(body, section_tree::current().trace);
         body += encoded(o, checks_so_far() - before);
         put_message(pending, worker_tag::outcome, static_cast<std::uint32_t>(i), body);
-        out_at = out_end;
-        err_at = err_end;
-        if (out_at > capture_limit || err_at > capture_limit) {
-            platform::empty_file(1);
-            platform::empty_file(2);
-            out_at = err_at = 0;
-        }
+        // What the files hold was sent; emptied, they have room for the next test again.
+        files.next({1, 2}, ends, full != 0);
+        bool const left_behind = platform::children_left();
         // The next test's start goes with this outcome, in one write.
-        if (last)
+        if (last || left_behind)
             send();
+        return left_behind;
     }
 
     // The next range the supervisor hands out; false when it hands out no more.
@@ -408,17 +468,22 @@ public:
 
     [[noreturn]] void serve(std::size_t from, std::size_t to, bool more)
     {
-        point_output(out_at, err_at);
+        point_output(files.from[0], files.from[1]);
         checks_installed();
+        self_ = this;
+        main_thread_ = true;
+        chained_ = failed_checks::on_recorded;
+        failed_checks::on_recorded = &send_failed;
+        bool left_behind = false;
         for (;;) {
-            for (std::size_t i = from; i < to; ++i)
-                one(i, i + 1 == to);
-            if (!more || !next_range(from, to))
+            for (std::size_t i = from; i < to && !left_behind; ++i)
+                left_behind = one(i, i + 1 == to);
+            if (left_behind || !more || !next_range(from, to))
                 break;
         }
         outside_checks();
-        ending();
-        std::exit(0); // the worker's frame, and `ending_` with it, lasts through the destructors
+        ending(left_behind);
+        std::exit(0); // the worker's frame, and `self_` with it, lasts through the destructors
     }
 };
 
@@ -429,6 +494,8 @@ public:
 [[noreturn]] inline void be_the_worker(suite const& run, worker_ends const& ends, std::size_t from, std::size_t to)
 {
     platform::lead_process_group();
+    // What a test starts stays the worker's to see when the test ends, even a daemon's grandchild.
+    platform::adopt_orphans();
     // Before any test: one that sets the terminal's modes or reads it would be stopped in the
     // background. The supervisor does so too; whichever comes first, no test runs without it.
     if (ends.terminal)

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -19,7 +20,9 @@
 #include <pthread.h>
 #include <signal.h> // NOLINT(modernize-deprecated-headers): POSIX declares sigaction and kill here
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <time.h> // NOLINT(modernize-deprecated-headers): POSIX declares nanosleep and clock_gettime here
@@ -72,6 +75,89 @@ inline void rewind(int fd) { ::lseek(fd, 0, SEEK_SET); }
 
 // Every write goes to the end, wherever another process left the offset.
 inline void set_append(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND); }
+
+// A file for captured output, open for reading and writing, that no other program can open: made
+// in TMPDIR (tmpfile would always use /tmp), its name removed at once so that nothing is left
+// behind whatever ends the process. In /tmp when TMPDIR names no directory it can be made in;
+// null when it cannot be made at all.
+inline std::FILE* temporary_file()
+{
+    char const* const dir = std::getenv("TMPDIR");
+    if (dir != nullptr && *dir != '\0') {
+        std::string path = dir;
+        path += "/tavo-XXXXXX";
+        int const fd = ::mkstemp(&path[0]);
+        if (fd >= 0) {
+            ::unlink(path.c_str());
+            if (std::FILE* const f = ::fdopen(fd, "w+b"))
+                return f;
+            ::close(fd);
+        }
+    }
+    return std::tmpfile();
+}
+
+// The most bytes a file this process writes may hold (`ulimit -f`), read once; the largest
+// number when there is no limit.
+inline std::uint64_t file_size_limit()
+{
+    static std::uint64_t const limit = [] {
+        struct rlimit r {};
+        return ::getrlimit(RLIMIT_FSIZE, &r) == 0 && r.rlim_cur != RLIM_INFINITY ? converted<std::uint64_t>(r.rlim_cur)
+                                                                                 : ~std::uint64_t{0};
+    }();
+    return limit;
+}
+
+// Room for `length` more bytes after the first `size` of the file open under `fd`, taken from the
+// file system without making the file longer, so that writes into it succeed should the file
+// system fill up: 0, the error number when there is none (ENOSPC), or -1 where the file system
+// keeps no such room.
+inline int reserve_room(int fd, std::uint64_t size, std::uint64_t length)
+{
+#if defined(__linux__)
+    if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(size), static_cast<off_t>(length)) == 0)
+        return 0;
+    return errno == EOPNOTSUPP || errno == ENOSYS ? -1 : errno;
+#else
+    static_cast<void>(fd);
+    static_cast<void>(size);
+    static_cast<void>(length);
+    return -1;
+#endif
+}
+
+// Whether the file open under `fd`, `size` bytes long, can grow: 0, or the error number a write
+// would fail with (ENOSPC). One fstatvfs while the file system has room; the file is left as it was.
+inline int room_left(int fd, std::uint64_t size)
+{
+    struct statvfs fs {};
+    if (::fstatvfs(fd, &fs) != 0 || fs.f_bavail > 0)
+        return 0;
+    // Full to everyone; a process may still write into the reserve (root's), which one byte tells.
+    char const probe = '\n';
+    ssize_t n = -1;
+    do
+        n = ::pwrite(fd, &probe, 1, static_cast<off_t>(size));
+    while (n < 0 && errno == EINTR);
+    if (n == 1) {
+        (void)!::ftruncate(fd, static_cast<off_t>(size));
+        return 0;
+    }
+    return n < 0 ? errno : ENOSPC;
+}
+
+// The error number of a write past the file-size limit.
+constexpr int file_too_large = EFBIG;
+
+// What the system says of an error number, in the words of a record ("no space left on device").
+inline std::string error_text(int number)
+{
+    std::string text = std::strerror(number);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
 
 // A read with nothing there returns at once, with `nothing_to_read`.
 inline void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
@@ -246,6 +332,28 @@ inline process_id wait_for_process_or_stop(process_id pid, int& status, bool blo
     }
 }
 
+// Processes this one started become its children when their own parent ends before them (a
+// daemon's double fork), so that children_left sees them; on Linux, where the system offers it.
+inline void adopt_orphans()
+{
+#if defined(__linux__)
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
+}
+
+// Whether a child of this process still runs (or is stopped); those that ended are reaped.
+inline bool children_left()
+{
+    for (;;) {
+        int status = 0;
+        process_id const got = ::waitpid(-1, &status, WNOHANG);
+        if (got == 0)
+            return true;
+        if (got < 0 && errno != EINTR)
+            return false; // none
+    }
+}
+
 // The signal that stopped a process, from its wait status; 0 when it is not stopped.
 inline int stopping_signal(int status) { return WIFSTOPPED(status) ? WSTOPSIG(status) : 0; }
 
@@ -285,15 +393,16 @@ inline bool terminal_in_foreground() { return ::isatty(0) == 1 && ::tcgetpgrp(0)
 
 // The group that `leader` leads gets the foreground of the terminal on standard input. The caller
 // may be in the background by now (it lent the terminal), where the call would stop it with
-// SIGTTOU: blocked for the call, which then goes through.
-inline void give_terminal(process_id leader)
+// SIGTTOU: blocked for the call, which then goes through. False when the terminal refused.
+inline bool give_terminal(process_id leader)
 {
     sigset_t ttou, before;
     sigemptyset(&ttou);
     sigaddset(&ttou, SIGTTOU);
     ::pthread_sigmask(SIG_BLOCK, &ttou, &before);
-    ::tcsetpgrp(0, leader);
+    bool const given = ::tcsetpgrp(0, leader) == 0;
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return given;
 }
 
 // This process's own group gets the terminal's foreground (back).
