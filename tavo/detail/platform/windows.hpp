@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -131,6 +132,87 @@ inline void rewind(int fd) { ::_lseeki64(fd, 0, SEEK_SET); }
 // Every write goes to the end: the C runtime sets that only when it opens a file, so here writes
 // go on from the descriptor's offset, which duplicates share.
 inline void set_append(int) {}
+
+// A file for captured output, open for reading and writing, that no other program opens: made in
+// TMPDIR, else the system's folder for temporary files (TMP, TEMP), and deleted by the system once
+// the last handle of it is closed, whatever ends the processes that hold it; null when it cannot be
+// made at all. (The C runtime's tmpfile makes its files in the drive's root, where several
+// programs at once take the same names.)
+inline std::FILE* temporary_file()
+{
+    std::wstring dir;
+    if (char const* const own = std::getenv("TMPDIR"); own != nullptr && *own != '\0')
+        dir.assign(own, own + std::strlen(own));
+    else {
+        wchar_t path[MAX_PATH + 1];
+        DWORD const n = ::GetTempPathW(MAX_PATH + 1, path);
+        if (n == 0 || n > MAX_PATH)
+            return nullptr;
+        dir.assign(path, n);
+    }
+    if (!dir.empty() && dir.back() != L'\\' && dir.back() != L'/')
+        dir += L'\\';
+    static LONG counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::wstring const name = dir + L"tavo-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(::InterlockedIncrement(&counter)) + L"-" +
+                                  std::to_wstring(::GetTickCount64()) + L".tmp";
+        void* const h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (::GetLastError() == ERROR_FILE_EXISTS)
+                continue;
+            return nullptr;
+        }
+        int const fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_RDWR | _O_BINARY);
+        if (fd < 0) {
+            ::CloseHandle(h);
+            return nullptr;
+        }
+        if (std::FILE* const f = ::_fdopen(fd, "w+b"))
+            return f;
+        ::_close(fd);
+        return nullptr;
+    }
+    return nullptr;
+}
+
+// Windows sets no limit on the size of a file a process writes: the largest number.
+inline std::uint64_t file_size_limit() { return ~std::uint64_t{0}; }
+
+// Room ahead of a file's end is not kept here: -1, as for a file system that keeps none.
+inline int reserve_room(int, std::uint64_t, std::uint64_t) { return -1; }
+
+// Whether the file open under `fd` can grow: 0, or ENOSPC when its volume has no byte left for
+// this process.
+inline int room_left(int fd, std::uint64_t)
+{
+    void* const h = handle_of(fd);
+    wchar_t path[MAX_PATH + 1];
+    if (h == INVALID_HANDLE_VALUE || ::GetFinalPathNameByHandleW(h, path, MAX_PATH + 1, VOLUME_NAME_DOS) == 0)
+        return 0;
+    std::wstring volume = path;
+    if (volume.rfind(L"\\\\?\\", 0) == 0)
+        volume.erase(0, 4);
+    volume = volume.substr(0, volume.find(L'\\') + 1);
+    ULARGE_INTEGER free_to_caller{};
+    if (::GetDiskFreeSpaceExW(volume.c_str(), &free_to_caller, nullptr, nullptr) == 0)
+        return 0;
+    return free_to_caller.QuadPart > 0 ? 0 : ENOSPC;
+}
+
+// The error number of a write past the file-size limit, which Windows does not have.
+constexpr int file_too_large = EFBIG;
+
+// What the C runtime says of an error number, in the words of a record ("no space left on device").
+inline std::string error_text(int number)
+{
+    std::string text = std::strerror(number);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
 
 // A read with nothing there returns at once, with `nothing_to_read`.
 inline void set_nonblocking(int fd) { nonblocking(fd) = true; }
@@ -509,6 +591,19 @@ inline process_id wait_for_process(process_id pid, int& status, bool block)
     return pid;
 }
 
+// Whatever a worker's tests start is in the worker's job already: nothing to adopt.
+inline void adopt_orphans() {}
+
+// Whether a process this one started (or one started by those) still runs: another process in
+// this process's job, where it has one of its own (a worker does).
+inline bool children_left()
+{
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION job{};
+    if (::QueryInformationJobObject(nullptr, JobObjectBasicAccountingInformation, &job, sizeof job, nullptr) == 0)
+        return false;
+    return job.ActiveProcesses > 1;
+}
+
 // No process stops here: as `wait_for_process`.
 inline process_id wait_for_process_or_stop(process_id pid, int& status, bool block)
 {
@@ -580,7 +675,7 @@ inline void release_shared_block(char* block, std::size_t)
 
 // A console has no foreground to lend: never.
 inline bool terminal_in_foreground() { return false; }
-inline void give_terminal(process_id) {}
+inline bool give_terminal(process_id) { return false; }
 inline void take_terminal() {}
 
 // ---- Structured exceptions and signals ---------------------------------------------------------
