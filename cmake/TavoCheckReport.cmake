@@ -11,6 +11,7 @@ if(DEFINED TAVO_RUN)
 elseif(DEFINED PROGRAM)
   set(program "${PROGRAM}")
   set(args_code "")
+  set(emulator_code "")
 else()
   message(FATAL_ERROR "TavoCheckReport: neither TAVO_RUN nor PROGRAM is set")
 endif()
@@ -18,7 +19,10 @@ endif()
 # Built as code, since a list of arguments would split those holding `;`. Standard error goes
 # straight through.
 _tavo_bracket(program_code "${program}")
-cmake_language(EVAL CODE "execute_process(COMMAND ${program_code}${args_code} RESULT_VARIABLE status
+if(NOT DEFINED emulator_code) # a run file written before emulators were known
+  set(emulator_code "")
+endif()
+cmake_language(EVAL CODE "execute_process(COMMAND ${emulator_code}${program_code}${args_code} RESULT_VARIABLE status
                                           OUTPUT_VARIABLE report ECHO_OUTPUT_VARIABLE)")
 
 # Every record follows a line end of its own, the first one too.

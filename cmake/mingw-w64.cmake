@@ -13,13 +13,14 @@ find_program(CMAKE_C_COMPILER NAMES ${TAVO_MINGW_TRIPLE}-gcc-posix ${TAVO_MINGW_
 find_program(CMAKE_CXX_COMPILER NAMES ${TAVO_MINGW_TRIPLE}-g++-posix ${TAVO_MINGW_TRIPLE}-g++ REQUIRED)
 find_program(CMAKE_RC_COMPILER NAMES ${TAVO_MINGW_TRIPLE}-windres)
 
-# Programs from the build machine; headers, libraries and packages from the target's prefix, and
-# from wherever the project itself points (CMAKE_PREFIX_PATH, tavo's own install).
+# Programs from the build machine; headers, libraries and packages from the target's prefix only,
+# never the build machine's own (whose Boost package would put /usr/include before MinGW's C
+# library). A package elsewhere is named by its <Package>_DIR.
 set(CMAKE_FIND_ROOT_PATH ${TAVO_MINGW_ROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE BOTH)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The C++ runtime linked in, so a program runs with nothing beside it (Wine or Windows).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")

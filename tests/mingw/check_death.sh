@@ -24,7 +24,8 @@ if [[ -z $wine ]]; then
   echo "tavo-skip: built for Windows, but not run: no wine64"
   exit 0
 fi
-export WINEPREFIX=$work/wineprefix WINEDEBUG=-all
+# One prefix for the Windows tests when CTest gives it (windows.wine_prefix makes it), else its own.
+export WINEPREFIX=${WINEPREFIX:-$work/wineprefix} WINEDEBUG=-all
 
 "$linux" -r plain >"$work/linux.out" 2>/dev/null
 [[ $? == 1 ]] || fail "the Linux program does not exit with 1"

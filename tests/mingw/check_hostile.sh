@@ -28,7 +28,8 @@ if [[ -z $wine ]]; then
   echo "tavo-skip: built for Windows, but not run: no wine64"
   exit 0
 fi
-export WINEPREFIX=$work/wineprefix WINEDEBUG=-all
+# One prefix for the Windows tests when CTest gives it (windows.wine_prefix makes it), else its own.
+export WINEPREFIX=${WINEPREFIX:-$work/wineprefix} WINEDEBUG=-all
 
 # Runs the program under Wine with the given options: its standard output without the console's
 # carriage returns in $work/$1.out, its exit status in `status`.
@@ -81,7 +82,8 @@ grep -qF '<system-err>err of fails&#10;</system-err>' "$work/all.xml" ||
   fail "supervised: the failing test's error output is not in the JUnit report"
 # The copy that leavesAChild started ran in its worker's job, which ended with the run.
 sleep 1
-pgrep -f -- "--run hangs --in-process" >/dev/null && fail "a process a test started outlived the run"
+pgrep -f -- "$(basename "$work").hostile\.exe --run hangs --in-process" >/dev/null &&
+  fail "a process a test started outlived the run"
 
 # The same reports by several workers, and by a worker for each test.
 run jobs1 --timeout 2 -r tap
@@ -101,7 +103,7 @@ grep -q -- --tavo-worker "$work/help.out" && fail "--help shows the worker's arg
   >"$work/interrupted.raw" 2>/dev/null &
 supervisor=$!
 for _ in $(seq 100); do
-  pgrep -f -- "--run.*--tavo-worker|--filter first.*--tavo-worker" >/dev/null && break
+  pgrep -f -- "$(basename "$work").hostile\.exe --filter first.*--tavo-worker" >/dev/null && break
   sleep 0.1
 done
 sleep 1

@@ -68,7 +68,7 @@ TAVO_TEST(leavesAChild)
 {
     static char self[1024];
     static_cast<void>(GetModuleFileNameA(nullptr, self, sizeof self));
-    TAVO_CHECK(_spawnl(_P_NOWAIT, self, "hostile", "--run", "hangs", "--in-process", "-r", "plain:NUL", nullptr) != -1);
+    TAVO_CHECK(_spawnl(_P_NOWAIT, self, self, "--run", "hangs", "--in-process", "-r", "plain:NUL", nullptr) != -1);
 }
 
 TAVO_MAIN("hostile")
