@@ -6,8 +6,10 @@
 #ifndef TAVO_DETAIL_DEATH_START_HPP
 #define TAVO_DETAIL_DEATH_START_HPP
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,8 +29,12 @@ inline constexpr char death_flag[] = "--tavo-death";
 inline platform::process_id start_statement_process(std::size_t number, int err, int note, int failures)
 {
     death_call const& call = death_call::here();
-    if (call.running == nullptr) {
-        errno = ENOENT;
+    // A program whose main is not tavo::main never takes the hidden argument, and would run its
+    // whole suite again in the new process, death checks and all: started for a check once, it
+    // starts no other.
+    char const* const marker = std::getenv("TAVO_DEATH_CHECK_PROCESS");
+    if (call.running == nullptr || (marker != nullptr && *marker != '\0')) {
+        errno = ENOSYS;
         return -1;
     }
     std::string spec = std::to_string(number);
@@ -44,7 +50,9 @@ inline platform::process_id start_statement_process(std::size_t number, int err,
     int const nowhere = platform::open_null_output();
     char const* const extra[] = {death_flag, spec.c_str()};
     int const inherit[] = {err, note, failures};
+    platform::set_environment("TAVO_DEATH_CHECK_PROCESS", "1");
     platform::process_id const pid = platform::start_program_again(extra, 2, nowhere, nowhere, inherit, 3);
+    platform::set_environment("TAVO_DEATH_CHECK_PROCESS", "");
     platform::close_descriptor(nowhere);
     return pid;
 }
@@ -67,6 +75,7 @@ inline bool started_for_death_check(int& argc, char** argv, std::string& test_na
     auto const digit = [](char c) { return c >= 'a' ? c - 'a' + 10 : c - '0'; };
     for (; p[0] != '\0' && p[1] != '\0'; p += 2)
         test_name += static_cast<char>(digit(p[0]) * 16 + digit(p[1]));
+    platform::set_environment("TAVO_DEATH_CHECK_PROCESS", ""); // what the statement starts may check again
     death_call& call = death_call::here();
     call.wanted = static_cast<std::size_t>(n[0]);
     call.err = platform::adopt_descriptor(n[1], false);

@@ -40,4 +40,12 @@ for how in supervised "--jobs 3" --isolate --in-process; do
   cmp -s "$work/linux.out" "$work/windows.out" ||
     fail "$how: the death checks report otherwise on Windows: $(diff "$work/linux.out" "$work/windows.out")"
 done
+# A program with its own main never takes the hidden argument: the process started for its check
+# runs the whole program again, starts no process for its own check, and the check fails once.
+"$cxx" -std=c++17 -O1 -static -Wall -Wextra -Wpedantic -Werror -I "$source" -isystem "$work/include" \
+  "$source/tests/mingw/own_main_death.cpp" -o "$work/own_main.exe" || fail "own_main_death.cpp does not build"
+timeout 120 "$wine" "$work/own_main.exe" 2>/dev/null | tr -d '\r' >"$work/own_main.out"
+[[ ${PIPESTATUS[0]} == 0 ]] || fail "the program with its own main did not end by itself"
+[[ $(grep -c "failure: exits: TAVO_CHECK_EXITS(std::exit(3), 3): exited with status 0" "$work/own_main.out") == 1 ]] ||
+  fail "the program with its own main: $(cat "$work/own_main.out")"
 echo "death checks under Wine report as on Linux, supervised, in several workers, isolated and in process"

@@ -457,6 +457,10 @@ inline std::uint64_t inheritable_self()
     return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(self));
 }
 
+// `name` set to `value` in this process's environment, which the programs it starts inherit; an
+// empty value takes the variable away.
+inline void set_environment(char const* name, char const* value) { ::_putenv_s(name, value); }
+
 // Appends `arg` to a command line, quoted as the C runtime reads it back.
 inline void append_argument(std::wstring& line, std::wstring const& arg)
 {
