@@ -4,7 +4,7 @@ docs/benchmarks.md with a plot. Run through bench/compare.sh, which installs wha
 Every measurement runs the frameworks interleaved (one of each, then again), takes the median of
 the repetitions and states each peer as a ratio to tavo. With --smoke only the smallest sizes run
 once each, into build/bench-smoke, to show that the script still works. With --only values (or
-compile, shapes, command-line, isolation, protocol, project, sections) only that section runs, and it and its goal rows replace the old ones in
+compile, require, shapes, command-line, isolation, protocol, project, sections) only that section runs, and it and its goal rows replace the old ones in
 docs/benchmarks.md."""
 
 import argparse
@@ -46,6 +46,8 @@ CHECKS = {
               "catch2": "CHECK({a} == {e});", "gtest": "EXPECT_EQ({a}, {e});"},
     "value": {"tavo": "TAVO_CHECK_EQUAL({e}, {a});", EXPECT: "TAVO_EXPECT_EQUAL({e}, {a});",
               "doctest": "CHECK_EQ({a}, {e});", "catch2": "CHECK({a} == {e});", "gtest": "EXPECT_EQ({a}, {e});"},
+    # The condition written as C++, shown with its values on failure: doctest's CHECK does the same.
+    "require": {"tavo": "TAVO_REQUIRE({a} == {e});", "doctest": "CHECK({a} == {e});"},
 }
 
 
@@ -57,6 +59,8 @@ def header(fw, form):
     # tavo's checks of two numbers live in a header of their own, so the truth form is measured
     # without it.
     extra = "#include <tavo/tavo_compare.hpp>\n" if form == "value" and fw in ("tavo", EXPECT) else ""
+    if form == "require" and fw == "tavo":
+        extra = "#include <tavo/tavo_require.hpp>\n"
     return HEADERS[fw] + extra
 
 
@@ -452,6 +456,43 @@ def value_checks(work, size, opts, reps, n, runs, compiler):
         (f"a passing {macro} costs at most 2 ns at -O2", per_check[fw] <= 2.0, f"{per_check[fw]:.2f} ns")
         for fw, macro in (("tavo", "TAVO_CHECK_EQUAL"), (EXPECT, "TAVO_EXPECT_EQUAL"))
     ]
+    return lines, goals
+
+
+def require_checks(work, size, opts, reps, n, runs, compiler):
+    """The "## TAVO_REQUIRE" section: one unit of tests x checks written `TAVO_REQUIRE(a == b)` beside
+    the same with doctest's `CHECK(a == b)`, compiled side by side, a loop of n passing ones, and
+    its goals."""
+    tests, checks = size
+    kinds = ["tavo", "doctest"]
+    compiled = compile_cost(work, [size], opts, reps, kinds, "require")
+    per_check = check_cost(work, n, runs, kinds, "require")
+    print("ns per TAVO_REQUIRE:", per_check, flush=True)
+    lines = [
+        "## TAVO_REQUIRE",
+        "",
+        f"Measured on {time.strftime('%Y-%m-%d')}: {compiler}. The unit of the compile-time table at "
+        f"{tests * checks:,} checks ({tests} tests of {checks}), each check a condition that shows its values "
+        "when it fails: `TAVO_REQUIRE(v + c == t + c)` with `tavo/tavo_registry.hpp` and `tavo/tavo_require.hpp`, "
+        "and doctest's `CHECK(v + c == t + c)`, which shows them too. The two compile side by side in each round.",
+        "",
+        "| flags | checks | tavo (s) | doctest (s) | tavo / doctest | tavo object (KiB) | doctest object (KiB) |",
+        "| --- | ---: | ---: | ---: | ---: | ---: | ---: |",
+        *(f"| {opt} | {count} | {row['tavo'][0]:.2f} | {row['doctest'][0]:.2f} | "
+          f"{row['tavo'][0] / row['doctest'][0]:.2f}× | {row['tavo'][1] / 1024:.0f} | {row['doctest'][1] / 1024:.0f} |"
+          for (opt, count), row in compiled.items()),
+        "",
+        f"Per passing check: {n:,} checks of `static volatile int v = 1` against 1 (`TAVO_REQUIRE(v == 1)`, "
+        "`CHECK(v == 1)`) in a loop inside one test, at -O2, less a run with none.",
+        "",
+        *framework_table(lambda fw: f"{per_check[fw]:.2f} ns ({ratio(per_check[fw], per_check['tavo'])})", kinds),
+        "",
+    ]
+    goals = [
+        (f"{tests * checks:,} TAVO_REQUIRE(a == b) compile in at most 0.4× the time of doctest's CHECK(a == b) "
+         f"at {opt}", row["tavo"][0] <= 0.4 * row["doctest"][0], f"{row['tavo'][0] / row['doctest'][0]:.2f}×")
+        for (opt, _), row in compiled.items()
+    ] + [("a passing TAVO_REQUIRE costs at most 2 ns at -O2", per_check["tavo"] <= 2.0, f"{per_check['tavo']:.2f} ns")]
     return lines, goals
 
 
@@ -997,7 +1038,7 @@ def plot(work, compile_results, sizes, opts, png):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--smoke", action="store_true", help="smallest sizes, once each, nothing in docs/")
-    parser.add_argument("--only", choices=["compile", "values", "shapes", "command-line", "isolation", "protocol",
+    parser.add_argument("--only", choices=["compile", "values", "require", "shapes", "command-line", "isolation", "protocol",
                                            "project", "sections"],
                         help="only this section, spliced into docs/benchmarks.md (with --smoke, into a copy)")
     args = parser.parse_args()
@@ -1022,6 +1063,7 @@ def main():
     measure = {
         "compile": lambda: compile_section(work, sizes, opts, reps, png),
         "values": lambda: value_checks(work, value_size, opts, reps, loop_n, build_reps, compiler),
+        "require": lambda: require_checks(work, value_size, opts, reps, loop_n, build_reps, compiler),
         "shapes": lambda: shapes(work, opts, 3 * build_reps + 2),
         "command-line": lambda: command_line(work, select_n, build_reps),
         "isolation": lambda: isolation(work, isolate_n, build_reps),

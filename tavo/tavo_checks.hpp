@@ -19,6 +19,7 @@
 #include "tavo_compare.hpp"
 #include "tavo_demangle.hpp"
 #include "tavo_format.hpp"
+#include "tavo_require.hpp"
 
 namespace tavo::detail {
 
@@ -233,6 +234,74 @@ TAVO_DETAIL_RELATION(greater_equal, >=, check_greater_equal, expect_greater_equa
 #undef TAVO_DETAIL_RELATION
 #undef TAVO_DETAIL_CHECK
 
+// TAVO_REQUIRE and TAVO_EXPECT on operands of class type (tavo_require.hpp): decided as the value
+// checks decide them, and shown as they show them, between the two the relation as written.
+template <class Op, class L, class R>
+bool relation_holds(overload_rank<1>, Op, L const& l, R const& r)
+{
+    if constexpr (by_order<L, R>)
+        return Op::of_order(text_order(l, r));
+    else
+        return Op::holds(l, r);
+}
+
+// A soft failure is recorded however little memory is left, as TAVO_CHECK's twin always was: out
+// of memory for its text, it is counted all the same.
+template <bool Fatal>
+TAVO_COLD void decided_report(severity<Fatal>, char const* text, std::string values, char const* file,
+                              int line) noexcept(!Fatal)
+{
+    if constexpr (Fatal) {
+        fail(failure::of_values(text, std::move(values), file, line));
+    } else {
+        try {
+            failed_checks::add(failure::of_values(text, std::move(values), file, line));
+        } catch (...) {
+            failed_checks::add(failure{});
+        }
+    }
+}
+
+TAVO_COLD inline void decided_report(bool fatal, char const* text, std::string values, char const* file, int line)
+{
+    if (fatal)
+        decided_report(severity<true>{}, text, std::move(values), file, line);
+    else
+        decided_report(severity<false>{}, text, std::move(values), file, line);
+}
+
+template <bool Fatal, class Op, class L, class R, unless_plain<L, R> = 0>
+TAVO_COLD void comparison_failed(overload_rank<1>, severity<Fatal> s, Op, char const* text, char const* file, int line,
+                                 L const& l, R const& r) noexcept(!Fatal)
+{
+    if constexpr (differ_by_element<L, R>)
+        decided_report(s, text, shown(format_value(l), " ", Op::text, " ", format_value(r), range_difference(l, r)),
+                       file, line);
+    else
+        decided_report(s, text, shown(format_value(l), " ", Op::text, " ", format_value(r)), file, line);
+}
+
+template <bool Fatal, class T, unless_plain<T, T> = 0>
+TAVO_COLD void value_failed(overload_rank<1>, severity<Fatal> s, char const* text, char const* file, int line,
+                            T const& v) noexcept(!Fatal)
+{
+    decided_report(s, text, shown(format_value(v)), file, line);
+}
+
+// The failure of TAVO_REQUIRE or TAVO_EXPECT on plain values, which reach it as their kinds and
+// addresses; the runner installs it.
+TAVO_COLD inline void plain_decided_failed(char const* text, char const* file, int line, bool fatal,
+                                           char const* relation, plain_kind lk, void const* l, plain_kind rk,
+                                           void const* r)
+{
+    std::string values;
+    try {
+        values = relation == nullptr ? plain_text(lk, l) : plain_text(lk, l) + ' ' + relation + ' ' + plain_text(rk, r);
+    } catch (...) { // NOLINT(bugprone-empty-catch): out of memory, the failure goes without its values
+    }
+    decided_report(fatal, text, std::move(values), file, line);
+}
+
 // An absolute tolerance; equal values pass however small it is, infinities included.
 template <class E, class A, class T>
 inline void check_close(char const* text, char const* file, int line, bool fatal, E const& expected, A const& actual,
@@ -396,15 +465,6 @@ void check_message(char const* text, char const* file, int line, bool fatal, E c
         message_failed(text, file, line, fatal, what, want);
 }
 
-TAVO_COLD inline void expect_failed(char const* text, char const* file, int line) noexcept
-{
-    try {
-        failed_checks::add(failure::of_condition("TAVO_EXPECT", text, file, line));
-    } catch (...) { // out of memory for the failure's text: it is counted all the same
-        failed_checks::add(failure{});
-    }
-}
-
 // A message may come from anywhere; its line ends are escaped so it stays one record line.
 [[noreturn]] TAVO_COLD inline void fail_with(std::string_view message, char const* file, int line)
 {
@@ -447,15 +507,6 @@ TAVO_COLD inline void expect_failed(char const* text, char const* file, int line
     ::tavo::detail::check_ends_with(TAVO_DETAIL_AT("TAVO_CHECK_ENDS_WITH(" #__VA_ARGS__ ")", true), __VA_ARGS__)
 #define TAVO_EXPECT_ENDS_WITH(...)                                                                                     \
     ::tavo::detail::check_ends_with(TAVO_DETAIL_AT("TAVO_EXPECT_ENDS_WITH(" #__VA_ARGS__ ")", false), __VA_ARGS__)
-
-// The soft twin of TAVO_CHECK: the condition's text as its reason, and the test goes on.
-#define TAVO_EXPECT(...)                                                                                               \
-    do {                                                                                                               \
-        TAVO_DETAIL_COUNT_CHECK();                                                                                     \
-        if (__VA_ARGS__) {                                                                                             \
-        } else                                                                                                         \
-            ::tavo::detail::expect_failed(#__VA_ARGS__, __FILE__, __LINE__);                                           \
-    } while (false)
 
 // (expression, type): the type is the last argument, so the expression may hold commas; the
 // preprocessor splits it wherever it finds one, and these put the pieces back together.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <utility>
 
@@ -303,11 +304,44 @@ inline std::string last_error_lines(std::string const& err)
     return " | standard error: " + one_line(err.substr(from, end - from));
 }
 
-// Both death checks: the statement passes when it ends the process as `as_wanted` says of its
-// wait status, which `wanted` names for the failure.
-template <class Statement, class Wanted>
+// What the statement must write to standard error: anything, or a part that an ECMAScript pattern
+// matches. A template, so that the regex machinery is compiled only in a source whose death
+// checks name a pattern.
+struct any_error_output {
+    bool found_in(std::string const&) const { return true; }
+    std::string described() const { return {}; }
+};
+
+template <class Text>
+struct error_pattern {
+    Text text;
+    bool found_in(std::string const& err) const
+    {
+        return std::regex_search(err, std::basic_regex<char>(text.data(), text.size()));
+    }
+    std::string described() const { return quoted(text.data(), text.size()); }
+};
+
+template <class Pattern>
+error_pattern<std::string> pattern_of(Pattern const& p)
+{
+    text_operand const t = as_text(p);
+    return {std::string(t.text.data(), t.text.size())};
+}
+
+inline any_error_output pattern_or_any(any_error_output const& none) { return none; }
+template <class Pattern>
+error_pattern<std::string> pattern_or_any(Pattern const& p)
+{
+    return pattern_of(p);
+}
+
+// Every death check: the statement passes when it ends the process as `as_wanted` says of its
+// wait status, which `wanted` names for the failure, having written to standard error what
+// `pattern` asks.
+template <class Statement, class Wanted, class Pattern>
 void check_ending(char const* text, char const* file, int line, bool fatal, Statement&& statement, Wanted as_wanted,
-                  std::string const& wanted)
+                  std::string const& wanted, Pattern const& pattern)
 {
     count_check();
     death_call& call = death_call::here();
@@ -320,50 +354,76 @@ void check_ending(char const* text, char const* file, int line, bool fatal, Stat
         return;
     }
     child_ending const e = end_in_child(statement, number);
-    if (e.started && e.note.empty() && as_wanted(e.status))
+    bool const ended_so = e.started && e.note.empty() && as_wanted(e.status);
+    if (ended_so && pattern.found_in(e.err))
         return;
-    report(fatal, text,
-           shown(e.started ? what_happened(e) + ", not " + wanted : "could not start a process for it",
-                 last_error_lines(e.err)),
-           file, line);
+    std::string const why = !e.started ? "could not start a process for it"
+                            : ended_so
+                                ? what_happened(e) + ", but standard error holds no match of " + pattern.described()
+                                : what_happened(e) + ", not " + wanted;
+    report(fatal, text, shown(why, last_error_lines(e.err)), file, line);
 }
 
-template <class Statement>
-void check_exits(char const* text, char const* file, int line, bool fatal, Statement&& statement, int status)
+template <class Statement, class Pattern = any_error_output>
+void check_exits(char const* text, char const* file, int line, bool fatal, Statement&& statement, int status,
+                 Pattern const& pattern = {})
 {
     check_ending(
         text, file, line, fatal, statement,
         [status](int s) { return status >= 0 && platform::exit_status(s) == status; },
-        "exited with status " + std::to_string(status));
+        "exited with status " + std::to_string(status), pattern_or_any(pattern));
 }
 
-template <class Statement>
-void check_crashes(char const* text, char const* file, int line, bool fatal, Statement&& statement, int signal)
+template <class Statement, class Pattern = any_error_output>
+void check_crashes(char const* text, char const* file, int line, bool fatal, Statement&& statement, int signal,
+                   Pattern const& pattern = {})
 {
     named_signal const* const known = find_signal(signal);
     check_ending(
         text, file, line, fatal, statement,
         [signal](int s) { return signal != 0 && platform::signal_like(platform::ending_signal(s)) == signal; },
-        known != nullptr ? std::string(known->crashed) : "crashed: signal " + std::to_string(signal));
+        known != nullptr ? std::string(known->crashed) : "crashed: signal " + std::to_string(signal),
+        pattern_or_any(pattern));
+}
+
+// A death as GoogleTest's death tests take it: a crash, or an exit with a status other than 0.
+template <class Statement, class Pattern>
+void check_death(char const* text, char const* file, int line, bool fatal, Statement&& statement,
+                 Pattern const& pattern)
+{
+    check_ending(
+        text, file, line, fatal, statement,
+        [](int s) { return platform::ending_signal(s) != 0 || platform::exit_status(s) > 0; },
+        "a crash or an exit with a status other than 0", pattern_of(pattern));
 }
 
 } // namespace tavo::detail
 
 // TAVO_CHECK_EXITS(std::exit(2), 2): the statement ends the process with that exit status.
-// TAVO_CHECK_CRASHES(std::abort(), SIGABRT): it ends the process by that signal. Each runs the
-// statement in a child process; returning or throwing there is a failure too. The statement is
-// the first argument, so it may not hold a comma outside parentheses.
-#define TAVO_CHECK_EXITS(statement, status)                                                                            \
+// TAVO_CHECK_CRASHES(std::abort(), SIGABRT): it ends the process by that signal.
+// TAVO_CHECK_DEATH(std::abort(), "contract"): it crashes or exits with a status other than 0.
+// A pattern (ECMAScript, as a text), optional after the status or the signal and required for
+// TAVO_CHECK_DEATH, must match a part of what the statement wrote to standard error. Each runs
+// the statement in a child process; returning or throwing there is a failure too. The statement
+// is the first argument, so it may not hold a comma outside parentheses.
+#define TAVO_CHECK_EXITS(statement, ...)                                                                               \
     ::tavo::detail::check_exits(                                                                                       \
-        TAVO_DETAIL_AT("TAVO_CHECK_EXITS(" #statement ", " #status ")", true), [&] { statement; }, (status))
-#define TAVO_EXPECT_EXITS(statement, status)                                                                           \
+        TAVO_DETAIL_AT("TAVO_CHECK_EXITS(" #statement ", " #__VA_ARGS__ ")", true), [&] { statement; }, __VA_ARGS__)
+#define TAVO_EXPECT_EXITS(statement, ...)                                                                              \
     ::tavo::detail::check_exits(                                                                                       \
-        TAVO_DETAIL_AT("TAVO_EXPECT_EXITS(" #statement ", " #status ")", false), [&] { statement; }, (status))
-#define TAVO_CHECK_CRASHES(statement, signal)                                                                          \
+        TAVO_DETAIL_AT("TAVO_EXPECT_EXITS(" #statement ", " #__VA_ARGS__ ")", false), [&] { statement; }, __VA_ARGS__)
+#define TAVO_CHECK_CRASHES(statement, ...)                                                                             \
     ::tavo::detail::check_crashes(                                                                                     \
-        TAVO_DETAIL_AT("TAVO_CHECK_CRASHES(" #statement ", " #signal ")", true), [&] { statement; }, (signal))
-#define TAVO_EXPECT_CRASHES(statement, signal)                                                                         \
+        TAVO_DETAIL_AT("TAVO_CHECK_CRASHES(" #statement ", " #__VA_ARGS__ ")", true), [&] { statement; }, __VA_ARGS__)
+#define TAVO_EXPECT_CRASHES(statement, ...)                                                                            \
     ::tavo::detail::check_crashes(                                                                                     \
-        TAVO_DETAIL_AT("TAVO_EXPECT_CRASHES(" #statement ", " #signal ")", false), [&] { statement; }, (signal))
+        TAVO_DETAIL_AT("TAVO_EXPECT_CRASHES(" #statement ", " #__VA_ARGS__ ")", false), [&] { statement; },            \
+        __VA_ARGS__)
+#define TAVO_CHECK_DEATH(statement, pattern)                                                                           \
+    ::tavo::detail::check_death(                                                                                       \
+        TAVO_DETAIL_AT("TAVO_CHECK_DEATH(" #statement ", " #pattern ")", true), [&] { statement; }, (pattern))
+#define TAVO_EXPECT_DEATH(statement, pattern)                                                                          \
+    ::tavo::detail::check_death(                                                                                       \
+        TAVO_DETAIL_AT("TAVO_EXPECT_DEATH(" #statement ", " #pattern ")", false), [&] { statement; }, (pattern))
 
 #endif

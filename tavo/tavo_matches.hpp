@@ -1,13 +1,17 @@
-// TAVO_CHECK_MATCHES: a text that a regular expression matches as a whole. A header of its own, so
-// only the sources that use it pay for <regex>, which costs more to compile than every other check.
+// TAVO_CHECK_MATCHES: a text that a regular expression matches as a whole, and the matcher
+// tavo::matches(regex) for TAVO_CHECK_THAT. A header of its own, so only the sources that use it pay
+// for <regex>, which costs more to compile than every other check.
 #ifndef TAVO_TAVO_MATCHES_HPP
 #define TAVO_TAVO_MATCHES_HPP
 
 #include <regex>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "tavo_checks.hpp"
+#include "tavo_matchers.hpp"
 
 namespace tavo::detail {
 
@@ -51,7 +55,38 @@ void check_matches(char const* text, char const* file, int line, bool fatal, T c
     }
 }
 
+// A text the regex matches as a whole, as TAVO_CHECK_MATCHES decides; the pattern is kept to be
+// shown, which a std::regex cannot give back.
+struct regex_matcher : matcher_base {
+    std::regex regex;
+    std::string pattern;
+    bool has_pattern;
+
+    template <class T>
+    bool match(T const& v) const
+    {
+        text_operand const whole = as_text(v);
+        return !whole.null && std::regex_match(whole.text.begin(), whole.text.end(), regex);
+    }
+    std::string describe() const
+    {
+        return has_pattern ? "matches " + quoted(pattern.data(), pattern.size()) : std::string("matches the regex");
+    }
+};
+
 } // namespace tavo::detail
+
+namespace tavo {
+
+// The pattern in the ECMAScript grammar; one that is no regular expression throws std::regex_error
+// where the matcher is made, which makes the test an error.
+inline detail::regex_matcher matches(std::string_view pattern)
+{
+    return {{}, std::regex(pattern.data(), pattern.size()), std::string(pattern), true};
+}
+inline detail::regex_matcher matches(std::regex regex) { return {{}, std::move(regex), {}, false}; }
+
+} // namespace tavo
 
 // (text, regex): the regex a std::regex or its pattern as a text (ECMAScript grammar).
 #define TAVO_CHECK_MATCHES(...)                                                                                        \

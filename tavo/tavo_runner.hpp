@@ -19,6 +19,7 @@ namespace detail {
 // every plain type; a source that defines tests and compares plain values pays nothing for it.
 inline bool const plain_failures_formatted = [] {
     on_compare_failed = &plain_failed;
+    on_decided_failed = &plain_decided_failed;
     return true;
 }();
 

@@ -146,9 +146,9 @@ TEST(ValueChecks, SoftTwinsRecordAndReturn)
 {
     row const rows[] = {
         {"expect", [] { TAVO_EXPECT(fifteen == 15); }, nullptr},
-        {"expect fails", [] { TAVO_EXPECT(fifteen == 16); }, "fifteen == 16"},
+        {"expect fails", [] { TAVO_EXPECT(fifteen == 16); }, "TAVO_EXPECT(fifteen == 16): 15 == 16"},
         {"expect with commas", [] { TAVO_EXPECT(std::pair<int, int>(1, 2) == std::make_pair(1, 3)); },
-         "std::pair<int, int>(1, 2) == std::make_pair(1, 3)"},
+         "TAVO_EXPECT(std::pair<int, int>(1, 2) == std::make_pair(1, 3)): (1, 2) == (1, 3)"},
         {"equal", [] { TAVO_EXPECT_EQUAL(15, fifteen); }, nullptr},
         {"equal fails", [] { TAVO_EXPECT_EQUAL(0xaf, fifteen); }, "TAVO_EXPECT_EQUAL(0xaf, fifteen): 175 vs 15"},
         {"not equal fails", [] { TAVO_EXPECT_NOT_EQUAL(3, 3); }, "TAVO_EXPECT_NOT_EQUAL(3, 3): 3 vs 3"},
@@ -803,7 +803,8 @@ TEST(Context, FailuresInScopeCarryIt)
         recorded_failures const got = take_recorded();
         ASSERT_EQ(got.kept.size(), 1u);
         EXPECT_EQ(got.reason(0),
-                  "times == 0 | with: outer shown 2, std::pair<int, int>(1, 2).first = 1, name.size() = 1");
+                  "TAVO_EXPECT(times == 0): 1 == 0 | with: outer shown 2, std::pair<int, int>(1, 2).first = 1, "
+                  "name.size() = 1");
     }
     // Out of scope, nothing is left.
     EXPECT_EQ(failure_of([] { TAVO_CHECK(1 == 2); }).reason, "1 == 2");

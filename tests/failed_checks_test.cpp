@@ -63,7 +63,7 @@ TEST(FailedChecks, SoftFailuresMakeOneRecordAtTheFirst)
         TAVO_EXPECT_LESS(5, 4);
     });
     EXPECT_EQ(outcome, "failure t " + here + ":" + std::to_string(line_a) + " TAVO_EXPECT_EQUAL(1, 2): 1 vs 2 | line " +
-                           std::to_string(line_a + 1) + ": 3 > 4 | line " + std::to_string(line_b) +
+                           std::to_string(line_a + 1) + ": TAVO_EXPECT(3 > 4): 3 > 4 | line " + std::to_string(line_b) +
                            ": TAVO_EXPECT_LESS(5, 4): 5 vs 4");
 }
 
@@ -75,7 +75,7 @@ TEST(FailedChecks, SoftThenFatalKeepsBoth)
         TAVO_CHECK_EQUAL(1, 2);
         TAVO_EXPECT(true != true); // not reached
     });
-    EXPECT_EQ(outcome, "failure t " + here + ":" + std::to_string(line_a) + " false | line " +
+    EXPECT_EQ(outcome, "failure t " + here + ":" + std::to_string(line_a) + " TAVO_EXPECT(false): false | line " +
                            std::to_string(line_a + 1) + ": TAVO_CHECK_EQUAL(1, 2): 1 vs 2");
 }
 
@@ -86,7 +86,8 @@ TEST(FailedChecks, FailureThrownByHandComesLast)
         TAVO_EXPECT(false);
         throw tavo::test_failure("by hand", "hand.cpp", 3);
     });
-    EXPECT_EQ(outcome, "failure t " + here + ":" + std::to_string(line_a) + " false | hand.cpp:3: by hand");
+    EXPECT_EQ(outcome,
+              "failure t " + here + ":" + std::to_string(line_a) + " TAVO_EXPECT(false): false | hand.cpp:3: by hand");
 }
 
 TEST(FailedChecks, AnErrorAfterFailedChecksNamesThem)
@@ -96,7 +97,8 @@ TEST(FailedChecks, AnErrorAfterFailedChecksNamesThem)
         TAVO_EXPECT(false);
         throw std::runtime_error("disk full");
     });
-    EXPECT_EQ(outcome, "error t disk full | after failed checks: " + here + ":" + std::to_string(line_a) + ": false");
+    EXPECT_EQ(outcome, "error t disk full | after failed checks: " + here + ":" + std::to_string(line_a) +
+                           ": TAVO_EXPECT(false): false");
 }
 
 TEST(FailedChecks, ChecksInOtherFilesNameTheirFile)
@@ -106,8 +108,8 @@ TEST(FailedChecks, ChecksInOtherFilesNameTheirFile)
         TAVO_EXPECT(false);
         fails_in_helper();
     });
-    EXPECT_EQ(outcome, "failure t " + here + ":" + std::to_string(line_a) +
-                           " false | helper.cpp:" + std::to_string(helper_line()) + ": TAVO_CHECK_EQUAL(2, 3): 2 vs 3");
+    EXPECT_EQ(outcome, "failure t " + here + ":" + std::to_string(line_a) + " TAVO_EXPECT(false): false | helper.cpp:" +
+                           std::to_string(helper_line()) + ": TAVO_CHECK_EQUAL(2, 3): 2 vs 3");
 }
 
 TEST(FailedChecks, OtherThreadsCountForTheRunningTest)

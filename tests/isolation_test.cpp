@@ -596,6 +596,32 @@ TEST(DeathChecks, PassWhenTheStatementEndsTheProcessAsSaid)
     TAVO_CHECK_CRASHES(std::abort(), SIGABRT);
     TAVO_CHECK_CRASHES(std::raise(SIGSEGV), SIGSEGV);
     EXPECT_EQ(calls_here, 0);
+    // With a pattern: a part of standard error matches it, anywhere, across lines.
+    TAVO_CHECK_EXITS(
+        {
+            std::fputs("reading\nbad input: 'x'\n", stderr);
+            std::exit(3);
+        },
+        3, "bad input: '.'");
+    TAVO_CHECK_CRASHES(
+        {
+            std::fputs("contract violated\n", stderr);
+            std::abort();
+        },
+        SIGABRT, std::string("^contract"));
+    TAVO_CHECK_DEATH(
+        {
+            std::fputs("contract violated: i < n\n", stderr);
+            std::abort();
+        },
+        "violated: i < n");
+    TAVO_CHECK_DEATH(
+        {
+            std::fputs("no memory", stderr);
+            std::exit(2);
+        },
+        "memory$");
+    TAVO_CHECK_DEATH(std::raise(SIGSEGV), "");
 }
 
 TEST(DeathChecks, SayWhatHappenedInsteadAndWhatTheChildWroteLast)
@@ -618,6 +644,40 @@ TEST(DeathChecks, SayWhatHappenedInsteadAndWhatTheChildWroteLast)
          [] { TAVO_CHECK_CRASHES(std::exit(0), SIGABRT); }},
         {"TAVO_CHECK_CRASHES(std::abort(), SIGSEGV): crashed: SIGABRT, not crashed: SIGSEGV",
          [] { TAVO_CHECK_CRASHES(std::abort(), SIGSEGV); }},
+        {"TAVO_CHECK_EXITS(std::exit(3), 3, \"bad\"): exited with status 3, but standard error holds no match of "
+         "\"bad\"",
+         [] { TAVO_CHECK_EXITS(std::exit(3), 3, "bad"); }},
+        {"TAVO_CHECK_CRASHES({ std::fputs(\"ok\\n\", stderr); std::abort(); }, SIGABRT, \"bad\"): crashed: SIGABRT, "
+         "but standard error holds no match of \"bad\" | standard error: ok",
+         [] {
+             TAVO_CHECK_CRASHES(
+                 {
+                     std::fputs("ok\n", stderr);
+                     std::abort();
+                 },
+                 SIGABRT, "bad");
+         }},
+        {"TAVO_CHECK_CRASHES({ std::fputs(\"bad\\n\", stderr); std::exit(0); }, SIGABRT, \"bad\"): exited with status "
+         "0, "
+         "not crashed: SIGABRT | standard error: bad",
+         [] {
+             TAVO_CHECK_CRASHES(
+                 {
+                     std::fputs("bad\n", stderr);
+                     std::exit(0);
+                 },
+                 SIGABRT, "bad");
+         }},
+        {"TAVO_CHECK_DEATH(std::exit(0), \"\"): exited with status 0, not a crash or an exit with a status other than "
+         "0",
+         [] { TAVO_CHECK_DEATH(std::exit(0), ""); }},
+        {"TAVO_CHECK_DEATH(static_cast<void>(0), \"\"): returned, not a crash or an exit with a status other than 0",
+         [] { TAVO_CHECK_DEATH(static_cast<void>(0), ""); }},
+        {"TAVO_CHECK_DEATH(throw 1, \"\"): threw int, not a crash or an exit with a status other than 0",
+         [] { TAVO_CHECK_DEATH(throw 1, ""); }},
+        {"TAVO_CHECK_DEATH(std::abort(), \"contract\"): crashed: SIGABRT, but standard error holds no match of "
+         "\"contract\"",
+         [] { TAVO_CHECK_DEATH(std::abort(), "contract"); }},
         // Only the last lines, on one line.
         {"TAVO_CHECK_EXITS({ for (int i = 0; i < 9; ++i) std::fprintf(stderr, \"line %d\\n\", i); std::abort(); }, 0): "
          "crashed: SIGABRT, not exited with status 0 | standard error: line 4\\nline 5\\nline 6\\nline 7\\nline 8",
@@ -638,7 +698,8 @@ TEST(DeathChecks, SayWhatHappenedInsteadAndWhatTheChildWroteLast)
     tavo::detail::failed_checks::clear();
     TAVO_EXPECT_EXITS(std::exit(1), 0);
     TAVO_EXPECT_CRASHES(std::exit(0), SIGSEGV);
-    EXPECT_EQ(tavo::detail::failed_checks::count(), 2u);
+    TAVO_EXPECT_DEATH(std::exit(0), "");
+    EXPECT_EQ(tavo::detail::failed_checks::count(), 3u);
     tavo::detail::failed_checks::clear();
 }
 
@@ -697,27 +758,29 @@ TEST(DeathChecks, ChecksThatFailInTheStatementFailTheTestAsIfTheyFailedHere)
         std::string record;
     };
     soft_case const cases[] = {
-        {"soft then exits", &soft_then_exits, "failure soft then exits " + at(0) + " 1 == 2"},
+        {"soft then exits", &soft_then_exits, "failure soft then exits " + at(0) + " TAVO_EXPECT(1 == 2): 1 == 2"},
         {"soft then crashes", &soft_then_crashes,
          "failure soft then crashes " + at(1) + " TAVO_EXPECT_EQUAL(1, 2): 1 vs 2"},
         {"two soft", &two_soft,
-         "failure two soft " + at(2) + " 1 == 2 | " + line_of(2) + "TAVO_EXPECT_EQUAL(3, 4): 3 vs 4"},
+         "failure two soft " + at(2) + " TAVO_EXPECT(1 == 2): 1 == 2 | " + line_of(2) +
+             "TAVO_EXPECT_EQUAL(3, 4): 3 vs 4"},
         {"soft with context", &soft_with_context,
-         "failure soft with context " + at(6) + " 1 == 2 | with: outside 1, inside 2"},
+         "failure soft with context " + at(6) + " TAVO_EXPECT(1 == 2): 1 == 2 | with: outside 1, inside 2"},
         {"no failure", &no_failure, "success no failure OK"},
         {"hard in statement", &hard_in_statement,
          "failure hard in statement " + at(9) +
              " TAVO_CHECK_EXITS(TAVO_CHECK(1 == 2), 0): threw a failed check: 1 == 2, not exited with status 0"},
         {"soft then hard", &soft_then_hard,
-         "failure soft then hard " + at(10) + " 5 == 6 | " + line_of(10) +
+         "failure soft then hard " + at(10) + " TAVO_EXPECT(5 == 6): 5 == 6 | " + line_of(10) +
              "TAVO_CHECK_EXITS(TAVO_EXPECT(5 == 6); TAVO_CHECK(1 == 2), 0): threw a failed check: 1 == 2, not exited "
              "with status 0"},
         {"soft then wrong status", &soft_then_wrong_status,
-         "failure soft then wrong status " + at(11) + " 1 == 2 | " + line_of(11) +
+         "failure soft then wrong status " + at(11) + " TAVO_EXPECT(1 == 2): 1 == 2 | " + line_of(11) +
              "TAVO_CHECK_EXITS(TAVO_EXPECT(1 == 2); std::exit(2), 3): exited with status 2, not exited with status 3"},
         // The parent's failure before the death check is in the child's copy of the record too.
         {"soft before and inside", &soft_before_and_inside,
-         "failure soft before and inside " + at(14) + " 7 == 8 | " + line_of(15) + "1 == 2"},
+         "failure soft before and inside " + at(14) + " TAVO_EXPECT(7 == 8): 7 == 8 | " + line_of(15) +
+             "TAVO_EXPECT(1 == 2): 1 == 2"},
         // A hard check's failure that the statement swallows counts, as it would here.
         {"soft then hard swallowed", &soft_then_hard_swallowed,
          "failure soft then hard swallowed " + at(19) + " 1 == 2"},

@@ -247,7 +247,7 @@ TEST(CatchXmlListener, RendersEachFailureFromItsParts)
     std::string const info = "      <Info>\nrow 3\n      </Info>\n";
     std::string const expected =
         "    <TestCase name=\"parts\">\n" + expression("TAVO_EXPECT_EQUAL", 0, "a, b", "1 vs 2") + info +
-        expression("TAVO_EXPECT", 2, "x &lt; 3", "x &lt; 3") + info +
+        expression("TAVO_EXPECT", 2, "x &lt; 3", "3 &lt; 3") + info +
         expression("TAVO_EXPECT_EQUAL", 3, "f(&quot;): &quot;), &quot;x&quot;", "&quot;): &quot; vs &quot;x&quot;") +
         info + expression("TAVO_FAIL", 4, "step one: the file is missing", "step one: the file is missing") +
         "      <OverallResult success=\"false\"/>\n"

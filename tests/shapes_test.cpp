@@ -288,7 +288,7 @@ TEST(Sections, EveryPathRunsAndTheOneRecordTellsEachFailedPath)
     EXPECT_EQ(r.trail, (strings{"two", "three goes on"}));
     EXPECT_EQ(r.log, (log_t{"start failing paths", "failure failing paths " + file + ':' + std::to_string(here + 20) +
                                                        " outer / one: 1 == 2 | line " + std::to_string(here + 24) +
-                                                       ": outer / three: false"}));
+                                                       ": outer / three: TAVO_EXPECT(false): false"}));
 }
 
 TEST(Sections, AnErrorIsToldWithItsPathAfterTheOtherPathsRan)

@@ -2,8 +2,8 @@
 // exit, a hang, or with the check failing on a thread of their own; run by check.sh, which tells
 // what their records say.
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <thread>
 
 #include <tavo/tavo_checks.hpp>

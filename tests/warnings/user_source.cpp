@@ -11,9 +11,12 @@
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_info.hpp>
 #include <tavo/tavo_main.hpp>
+#include <tavo/tavo_matchers.hpp>
 #include <tavo/tavo_matches.hpp>
 #include <tavo/tavo_registry.hpp>
+#include <tavo/tavo_require.hpp>
 #include <tavo/tavo_section.hpp>
+#include <tavo/tavo_site.hpp>
 #include <tavo/tavo_skip.hpp>
 #include <tavo/tavo_table.hpp>
 
@@ -78,6 +81,56 @@ TAVO_TEST(comparesNumbers, "[numbers]")
     TAVO_EXPECT_GREATER_EQUAL(f, 0.0F);
     TAVO_EXPECT_CLOSE(d, 0.5, 1e-12);
     TAVO_EXPECT_CLOSE_FRACTION(d, 0.5, 1e-12);
+}
+
+namespace {
+
+enum class mode { fast, safe };
+
+// A check of one's own, failing at its caller's line.
+void expect_even(int v, tavo::site where = tavo::site::here())
+{
+    if (v % 2 != 0)
+        tavo::fail_at(where, "odd: " + std::to_string(v));
+    tavo::check_at(where, v >= 0, "negative");
+    static_cast<void>(tavo::expect_at(where, v < 100, "large"));
+}
+
+} // namespace
+
+// Conditions taken apart for their values: sizes against ints, mixed signs, floating equality,
+// characters, enumerations, pointers, strings, logic and bits must not warn at the user's line.
+TAVO_TEST(showsValuesOfConditions, "[values]")
+{
+    std::vector<int> const v{1, 2};
+    std::string const s = "abc";
+    int const i = 2;
+    unsigned const u = 2U;
+    double const d = 0.5;
+    char const c = 'a';
+    mode const m = mode::safe;
+    int const* const p = &i;
+    TAVO_REQUIRE(v.size() == 2);
+    TAVO_REQUIRE(i == u);
+    TAVO_REQUIRE(-1 < 0U);
+    TAVO_REQUIRE(d == 0.5);
+    TAVO_REQUIRE(d * 2 >= 1);
+    TAVO_REQUIRE(c != 'b');
+    TAVO_REQUIRE(m == mode::safe);
+    TAVO_REQUIRE(p != nullptr);
+    TAVO_REQUIRE(s == "abc");
+    TAVO_REQUIRE(!s.empty());
+    TAVO_REQUIRE(i > 1 && s.size() == 3);
+    TAVO_REQUIRE(i & 2);
+    TAVO_REQUIRE(v == std::vector<int>{1, 2});
+    TAVO_EXPECT(i <= 2);
+    TAVO_EXPECT(p);
+    TAVO_CHECK_THAT(s, tavo::contains("b") && !tavo::ends_with("x"));
+    TAVO_CHECK_THAT(v, tavo::contains(2) || tavo::starts_with({1, 2}));
+    TAVO_EXPECT_THAT(d, tavo::close_to(0.5, 1e-9) && tavo::close_to_abs(0.5, 1e-12));
+    TAVO_EXPECT_THAT(s, tavo::matches("[a-c]+"));
+    TAVO_CHECK_THROWS_MATCHING(parse("x"), std::invalid_argument, tavo::ends_with(": x"));
+    expect_even(i);
 }
 
 TAVO_TEST(comparesTexts, "[texts]")

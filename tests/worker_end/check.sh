@@ -22,7 +22,8 @@ run() {
 
 case $case in
 checks)
-  for late in check:'false' thread:'1 + 1 == 3' joined:'2 * 2 == 5'; do
+  for late in check:'TAVO_EXPECT(false): false' thread:'TAVO_EXPECT(1 + 1 == 3): 2 == 3' \
+    joined:'TAVO_EXPECT(2 * 2 == 5): 4 == 5'; do
     export TAVO_LATE=${late%%:*}
     check=${late#*:}
     for args in "" "--jobs 2" "--isolate"; do
