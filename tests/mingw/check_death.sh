@@ -29,7 +29,7 @@ export WINEPREFIX=${WINEPREFIX:-$work/wineprefix} WINEDEBUG=-all
 
 "$linux" -r plain >"$work/linux.out" 2>/dev/null
 [[ $? == 1 ]] || fail "the Linux program does not exit with 1"
-grep -qF "5 passed, 7 failed" "$work/linux.out" || fail "the Linux program's report is not the one expected: $(cat "$work/linux.out")"
+grep -qF "5 passed, 8 failed" "$work/linux.out" || fail "the Linux program's report is not the one expected: $(cat "$work/linux.out")"
 for how in supervised "--jobs 3" --isolate --in-process; do
   options=()
   [[ $how != supervised ]] && read -ra options <<<"$how"

@@ -50,6 +50,21 @@ TAVO_TEST(failsInsideTheStatement)
         },
         0);
 }
+TAVO_TEST(diesSaying)
+{
+    TAVO_CHECK_DEATH(
+        {
+            std::fputs("dying\n", stderr);
+            std::exit(2);
+        },
+        "dy.ng");
+    TAVO_EXPECT_DEATH(
+        {
+            std::fputs("dying\n", stderr);
+            std::exit(2);
+        },
+        "alive");
+}
 TAVO_TEST(passesAfterThem) { TAVO_CHECK(true); }
 
 TAVO_MAIN("death")
