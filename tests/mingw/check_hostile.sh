@@ -81,9 +81,13 @@ grep -qF '<system-out>out of fails&#10;printf of fails&#10;</system-out>' "$work
 grep -qF '<system-err>err of fails&#10;</system-err>' "$work/all.xml" ||
   fail "supervised: the failing test's error output is not in the JUnit report"
 # The copy that leavesAChild started ran in its worker's job, which ended with the run.
-sleep 1
-pgrep -f -- "$(basename "$work").hostile\.exe --run hangs --in-process" >/dev/null &&
-  fail "a process a test started outlived the run"
+# Wine may take a moment to take the killed process's Linux side away.
+left=$(basename "$work").hostile\.exe' --run hangs --in-process'
+for _ in $(seq 100); do
+  pgrep -f -- "$left" >/dev/null || break
+  sleep 0.1
+done
+pgrep -f -- "$left" >/dev/null && fail "a process a test started outlived the run"
 
 # The same reports by several workers, and by a worker for each test.
 run jobs1 --timeout 2 -r tap
@@ -99,14 +103,16 @@ grep -q -- --tavo-worker "$work/help.out" && fail "--help shows the worker's arg
 
 # Ctrl-C (SIGINT, which Wine gives the console program as Ctrl-C) while a test runs: that test is
 # interrupted, no other starts, every report ends, and the program ends as Ctrl-C ends one.
+rm -f "$work/interrupted.ide"
 "$wine" "$exe" --filter first --filter hangs --filter afterHangs -r plain -r junit:"$work/interrupted.xml" \
-  >"$work/interrupted.raw" 2>/dev/null &
+  -r ide:"$work/interrupted.ide" >"$work/interrupted.raw" 2>/dev/null &
 supervisor=$!
-for _ in $(seq 100); do
-  pgrep -f -- "$(basename "$work").hostile\.exe --filter first.*--tavo-worker" >/dev/null && break
+for _ in $(seq 300); do
+  grep -qF "#starting hangs" "$work/interrupted.ide" 2>/dev/null && break
   sleep 0.1
 done
-sleep 1
+grep -qF "#starting hangs" "$work/interrupted.ide" || fail "Ctrl-C: the hanging test did not start"
+sleep 0.5
 kill -INT "$supervisor"
 wait "$supervisor"
 status=$?
