@@ -4,6 +4,7 @@
 #define TAVO_TAVO_REGISTRY_HPP
 
 #include "detail/check_core.hpp"
+#include "detail/suite_fixtures.hpp"
 #include "tavo_section.hpp"
 #include "tavo_skip.hpp"
 
@@ -123,18 +124,23 @@ class typed_tests<Body, type_list<Types...>> {
 public:
     registration tests[sizeof...(Types)];
 
-    typed_tests(char const* n, char const* t, char const* file, int line)
-        : name(n), types(t), tests{registration(&Body<Types>::run, take_name(), nullptr, file, line)...}
+    typed_tests(char const* n, char const* t, char const* file, int line, char const* tags = nullptr)
+        : name(n), types(t), tests{registration(&Body<Types>::run, take_name(), tags, file, line)...}
     {
     }
 };
 
 // A fixture built for one run of its test and destroyed after it. A failed check in its
 // destructor, when that is declared noexcept(false), fails the test; after the body has thrown it
-// is recorded too, and what the body threw is what ends the test.
-template <class Fixture>
-void run_fixture()
+// is recorded too, and what the body threw is what ends the test. A fixture with a static
+// set_up_suite() has it run once in the process before the first of its tests (suite_fixtures).
+template <class Fixture, class Declared>
+void run_fixture(char const* name)
 {
+    if constexpr (has_suite_set_up<Declared>::value)
+        set_up_suite_once<Declared>(name);
+    else
+        static_cast<void>(name);
     auto* const f = new Fixture; // what the constructor throws is the test's error
     try {
         f->tavo_body();
@@ -182,7 +188,7 @@ void run_fixture()
         void tavo_body();                                                                                              \
     };                                                                                                                 \
     }                                                                                                                  \
-    TAVO_CASE_AS(TAVO_DETAIL_CAT(id, _run), name, tags) { ::tavo::detail::run_fixture<id>(); }                         \
+    TAVO_CASE_AS(TAVO_DETAIL_CAT(id, _run), name, tags) { ::tavo::detail::run_fixture<id, fixture>(#fixture); }        \
     template <class>                                                                                                   \
     void id::tavo_body()
 
@@ -198,6 +204,22 @@ void run_fixture()
     };                                                                                                                 \
     ::tavo::detail::typed_tests<id, ::tavo::detail::type_list<__VA_ARGS__>>                                            \
         TAVO_DETAIL_CAT(id, _tests)(name, #__VA_ARGS__, __FILE__, __LINE__);                                           \
+    }                                                                                                                  \
+    template <class T>                                                                                                 \
+    void id<T>::run()
+
+// The same with tags, which every one of its tests carries:
+// TAVO_TEMPLATE_CASE("round-trips", "[io]", T, int, long, std::string) { T value{}; ... }
+#define TAVO_TEMPLATE_CASE(name, tags, T, ...)                                                                         \
+    TAVO_TEMPLATE_CASE_I(TAVO_DETAIL_CAT(tavo_typed_, __COUNTER__), name, tags, T, __VA_ARGS__)
+#define TAVO_TEMPLATE_CASE_I(id, name, tags, T, ...)                                                                   \
+    namespace {                                                                                                        \
+    template <class T>                                                                                                 \
+    struct id {                                                                                                        \
+        static void run();                                                                                             \
+    };                                                                                                                 \
+    ::tavo::detail::typed_tests<id, ::tavo::detail::type_list<__VA_ARGS__>>                                            \
+        TAVO_DETAIL_CAT(id, _tests)(name, #__VA_ARGS__, __FILE__, __LINE__, tags);                                     \
     }                                                                                                                  \
     template <class T>                                                                                                 \
     void id<T>::run()

@@ -243,12 +243,12 @@ void value_failed(overload_rank<0>, severity<Fatal>, char const*, char const*, i
 // One compare and one branch on the passing path; the failure, its formatting included, is out of
 // line. A site calls a function by its name, with no flag to pass, which keeps a large source of
 // checks quick to compile.
-#define TAVO_DETAIL_DECIDED(name, fatal)                                                                               \
+#define TAVO_DETAIL_DECIDED(name, fatal, wanted)                                                                       \
     template <class L, class R, class Op>                                                                              \
     inline void name(char const* text, char const* file, int line, comparison<L, R, Op> const& c)                      \
     {                                                                                                                  \
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
-        if (c.holds) {                                                                                                 \
+        if (c.holds == (wanted)) {                                                                                     \
         } else                                                                                                         \
             comparison_failed(overload_rank<1>{}, severity<fatal>{}, Op{}, text, file, line, c.l, c.r);                \
     }                                                                                                                  \
@@ -256,7 +256,7 @@ void value_failed(overload_rank<0>, severity<Fatal>, char const*, char const*, i
     inline void name(char const* text, char const* file, int line, operand<T> const& o)                                \
     {                                                                                                                  \
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
-        if (o.value) {                                                                                                 \
+        if (static_cast<bool>(o.value) == (wanted)) {                                                                  \
         } else                                                                                                         \
             value_failed(overload_rank<1>{}, severity<fatal>{}, text, file, line, o.value);                            \
     }                                                                                                                  \
@@ -264,12 +264,14 @@ void value_failed(overload_rank<0>, severity<Fatal>, char const*, char const*, i
     inline void name(char const* text, char const* file, int line, T const& v)                                         \
     {                                                                                                                  \
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
-        if (v) {                                                                                                       \
+        if (static_cast<bool>(v) == (wanted)) {                                                                        \
         } else                                                                                                         \
             value_failed(overload_rank<1>{}, severity<fatal>{}, text, file, line, v);                                  \
     }
-TAVO_DETAIL_DECIDED(require_decided, true)
-TAVO_DETAIL_DECIDED(expect_decided, false)
+TAVO_DETAIL_DECIDED(require_decided, true, true)
+TAVO_DETAIL_DECIDED(expect_decided, false, true)
+TAVO_DETAIL_DECIDED(require_false_decided, true, false)
+TAVO_DETAIL_DECIDED(expect_false_decided, false, false)
 #undef TAVO_DETAIL_DECIDED
 
 } // namespace tavo::detail
@@ -297,5 +299,10 @@ TAVO_DETAIL_DECIDED(expect_decided, false)
 
 #define TAVO_REQUIRE(...) TAVO_DETAIL_DECIDE(require_decided, "TAVO_REQUIRE(" #__VA_ARGS__ ")", __VA_ARGS__)
 #define TAVO_EXPECT(...) TAVO_DETAIL_DECIDE(expect_decided, "TAVO_EXPECT(" #__VA_ARGS__ ")", __VA_ARGS__)
+// The condition must be false: GoogleTest's EXPECT_FALSE, with the values of what came true.
+#define TAVO_CHECK_FALSE(...)                                                                                          \
+    TAVO_DETAIL_DECIDE(require_false_decided, "TAVO_CHECK_FALSE(" #__VA_ARGS__ ")", __VA_ARGS__)
+#define TAVO_EXPECT_FALSE(...)                                                                                         \
+    TAVO_DETAIL_DECIDE(expect_false_decided, "TAVO_EXPECT_FALSE(" #__VA_ARGS__ ")", __VA_ARGS__)
 
 #endif

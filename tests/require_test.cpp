@@ -147,6 +147,47 @@ TEST(Require, ExpectRecordsTheValuesAndGoesOn)
         run_soft(r);
 }
 
+// The FALSE forms pass where the condition does not hold, and show the values of what held.
+TEST(Require, FalseFormsWantTheConditionFalse)
+{
+    struct false_case {
+        char const* what;
+        std::function<void()> hard, soft;
+        char const* values; // what the failure shows after the condition; nullptr: it passes
+    };
+#define FALSE_BOTH(...) [] { TAVO_CHECK_FALSE(__VA_ARGS__); }, [] { TAVO_EXPECT_FALSE(__VA_ARGS__); }
+    false_case const cases[] = {
+        {"a false comparison", FALSE_BOTH(twice(three) == 7), nullptr},
+        {"a true comparison", FALSE_BOTH(twice(three) == 6), "6 == 6"},
+        {"texts that differ", FALSE_BOTH(abc == "abd"), nullptr},
+        {"texts alike", FALSE_BOTH(abc == "abc"), R"("abc" == "abc")"},
+        {"a false value", FALSE_BOTH(abc.empty()), nullptr},
+        {"a true value", FALSE_BOTH(empty.empty()), "true"},
+        {"a negation", FALSE_BOTH(!empty.empty()), nullptr},
+        {"a true negation", FALSE_BOTH(!abc.empty()), "true"},
+        {"mixed signs", FALSE_BOTH(-1 > 0U), nullptr},
+    };
+#undef FALSE_BOTH
+    for (false_case const& c : cases) {
+        tavo::detail::failed_checks::clear();
+        if (c.values == nullptr) {
+            EXPECT_NO_THROW(c.hard()) << c.what;
+            EXPECT_NO_THROW(c.soft()) << c.what;
+            EXPECT_EQ(tavo::detail::failed_checks::count(), 0U) << c.what;
+            continue;
+        }
+        tavo::test_failure const f = failure_of(c.hard);
+        EXPECT_EQ(f.reason.rfind("TAVO_CHECK_FALSE(", 0), 0U) << c.what << ": " << f.reason;
+        EXPECT_EQ(f.reason.substr(f.reason.find("): ") + 3), c.values) << c.what << ": " << f.reason;
+        take_recorded();
+        EXPECT_NO_THROW(c.soft()) << c.what;
+        recorded_failures const recorded = take_recorded();
+        ASSERT_EQ(recorded.total, 1U) << c.what;
+        EXPECT_EQ(recorded.kept[0].macro, "TAVO_EXPECT_FALSE") << c.what;
+        EXPECT_EQ(recorded.kept[0].expanded, c.values) << c.what;
+    }
+}
+
 // The whole record line, and the parts it is made of: the macro, the condition as written (macros
 // in it unexpanded), the values.
 #define SEVEN 7

@@ -152,6 +152,11 @@ char const* const type_tag<std::string> = "string";
 } // namespace
 
 TAVO_TEST_TEMPLATE("typed", T, char, std::pair<int, long>, std::string) { trail.emplace_back(type_tag<T>); }
+TAVO_TEMPLATE_CASE("tagged", "[typed][Kind]", T, char, std::pair<int, long>)
+{
+    trail.emplace_back(type_tag<T>);
+    TAVO_EXPECT(sizeof(T) == 1); // fails for the pair
+}
 
 TAVO_CASE("hidden", "[.][slow]") { trail.emplace_back("hidden ran"); }
 
@@ -433,6 +438,47 @@ TEST(TypeLists, MakeOneTestPerTypeNamedAsWritten)
     EXPECT_EQ(run("typed<char>").trail, strings{"char"});
     EXPECT_EQ(run("typed<std::pair<int, long>>").trail, strings{"pair"});
     EXPECT_EQ(run("typed<std::string>").trail, strings{"string"});
+}
+
+// Every test of a tagged type list carries its tags: listings, filters and reports have them.
+TEST(TypeLists, TaggedOnesGiveEveryTestTheTags)
+{
+    tavo::suite const all = tavo::registered();
+    std::string const site = file + ':' + std::to_string(here + 130);
+    std::string const failed_at = file + ':' + std::to_string(here + 133);
+    struct tag_case {
+        std::vector<std::string> args;
+        std::string out; // all of it, or a part of it where `part`
+        bool part;
+    };
+    tag_case const cases[] = {
+        {{"--list", "--filter", "[typed]"}, "tagged<char>\ntagged<std::pair<int, long>>\n", false},
+        {{"--list", "--filter", "[Kind]"}, "tagged<char>\ntagged<std::pair<int, long>>\n", false},
+        {{"--list", "--filter", "tagged*", "--filter", "-[typed]"}, "", false},
+        {{"--list", "--verbose", "--filter", "[typed]"},
+         "tagged<char>\t[typed][Kind]\t" + site + "\ntagged<std::pair<int, long>>\t[typed][Kind]\t" + site + "\n",
+         false},
+        {{"--list-tags", "[typed]"}, "Tags for matching test cases:\n   2  [Kind]\n   2  [typed]\n2 tags\n\n", false},
+        {{"--filter", "[typed]", "-r", "xml"},
+         R"(<TestCase name="tagged&lt;std::pair&lt;int, long&gt;&gt;" tags="[Kind][typed]")",
+         true},
+        {{"--filter", "[typed]", "-r", "xml", "--in-process"},
+         R"(<TestCase name="tagged&lt;char&gt;" tags="[Kind][typed]")",
+         true},
+        {{"--filter", "[typed]", "-r", "plain"},
+         failed_at + ": failure: tagged<std::pair<int, long>>: TAVO_EXPECT(sizeof(T) == 1): 16 == 1\n\n1 passed, 1 "
+                     "failed, 0 errors, 0 "
+                     "skipped, 2 checks\n",
+         true},
+    };
+    for (tag_case const& c : cases) {
+        main_outcome const o = run_main_of(c.args, all, "Shapes");
+        if (c.part)
+            EXPECT_NE(o.out.find(c.out), std::string::npos) << c.args.back() << '\n' << o.out << o.err;
+        else
+            EXPECT_EQ(o.out, c.out) << c.args.back() << '\n' << o.err;
+    }
+    EXPECT_EQ(run("tagged<char>").trail, strings{"char"});
 }
 
 TEST(Hidden, RunOnlyWhenAskedForByNameOrPattern)

@@ -128,6 +128,15 @@ inline option const* options_table(std::size_t& count)
              o.order.shuffle = o.seeded = true;
              return std::string();
          }},
+        {"--property-runs", "N",
+         "try each property (tavo::for_all) on N inputs, 100 unless given, drawn from the seed of --seed or --shuffle",
+         [](o_t& o, v_t v) {
+             std::uint64_t n = 0;
+             if (!read_count(v, n) || n == 0 || converted<std::size_t>(n) != n)
+                 return "--property-runs needs a whole number above 0, not '" + v + "'";
+             o.property_runs = converted<std::size_t>(n);
+             return std::string();
+         }},
         {"--repeat", "N", "run the selection N times",
          [](o_t& o, v_t v) {
              std::uint64_t n = 0;

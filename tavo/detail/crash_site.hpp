@@ -116,6 +116,26 @@ public:
 
     static char const* text(std::size_t& length) noexcept { return text(at(), length); }
 
+    // The block as it stands, to be put back after the test said for a while where it is within
+    // a section (a property trying an input).
+    static void save(char (&into)[size]) noexcept
+    {
+        char const* const b = at();
+        for (std::size_t i = 0; i < size; ++i)
+            into[i] = b[i];
+    }
+
+    static void restore(char const (&from)[size]) noexcept
+    {
+        char* const b = at();
+        b[0] = 0;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        for (std::size_t i = 1; i < size; ++i)
+            b[i] = from[i];
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        b[0] = from[0];
+    }
+
     // The names of a block the supervisor read after its worker ended.
     static lean_vector<std::string> sections(char const* block)
     {

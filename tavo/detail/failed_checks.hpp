@@ -158,6 +158,16 @@ public:
         return true;
     }
 
+    // Makes the record what `take` took out before, dropping what failed since: the trial runs of
+    // a property leave no failures of their own.
+    static void put_back(lean_vector<failure>& kept, std::size_t total) noexcept
+    {
+        lock const held;
+        record& r = now();
+        std::swap(r.kept, kept);
+        r.total = total;
+    }
+
     // Moves what failed since the last clear into `out`, with how many failed in all, and leaves
     // the record empty.
     static void take(lean_vector<failure>& out, std::size_t& total) noexcept

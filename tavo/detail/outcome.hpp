@@ -16,6 +16,7 @@
 #include "failure.hpp"
 #include "lean_vector.hpp"
 #include "platform/basic.hpp"
+#include "property_settings.hpp"
 #include "sections.hpp"
 #include "text.hpp"
 
@@ -232,6 +233,17 @@ public:
     }
 };
 
+// The test that is running, while it runs, for what names it (a property's replay).
+class running_test {
+    test const* const before = property_settings::current().running;
+
+public:
+    explicit running_test(test const& t) { property_settings::current().running = &t; }
+    ~running_test() { property_settings::current().running = before; }
+    running_test(running_test const&) = delete;
+    running_test& operator=(running_test const&) = delete;
+};
+
 // A start with nothing to do, for a test whose listeners started it in another process.
 struct started_elsewhere {
     void operator()() const {}
@@ -247,6 +259,7 @@ test_outcome outcome_of_test(test const& t, Start&& start)
 {
     forked_child_returns const same_process;
     death_call::test_starts(t);
+    running_test const named(t);
     section_tree& sections = section_tree::current();
     sections.clear();
     path_ends ends;

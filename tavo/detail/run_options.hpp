@@ -33,6 +33,7 @@ struct run_options {
     selection chosen;
     run_order order;
     bool seeded = false;
+    std::size_t property_runs = 100; // inputs each property is tried on
     lean_vector<reporter_choice> reporters;
     // The Catch2 spellings' own wishes.
     catch_listing catch_list = catch_listing::none;

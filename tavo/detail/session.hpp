@@ -24,10 +24,13 @@
 #include "output.hpp"
 #include "owned.hpp"
 #include "platform.hpp"
+#include "property_child.hpp"
+#include "property_settings.hpp"
 #include "reporters.hpp"
 #include "run_options.hpp"
 #include "run_policy.hpp"
 #include "selection.hpp"
+#include "suite_fixtures.hpp"
 #include "supervisor.hpp"
 #include "test_environment.hpp"
 
@@ -218,6 +221,7 @@ class session {
             failure_count failures(options.policy);
             in_process_policy const policy{&failures, {}, &failed_outside};
             bool const passed = r.run_suite(run, name, policy);
+            suite_fixtures::tear_down_all();
             crash_guard::stop_timing();
             if (failed_outside || failed_checks::count() != 0)
                 trouble = "a check failed outside any test";
@@ -333,8 +337,14 @@ class session {
             failed_checks::on_recorded = &break_if_debugged;
         record_output::lost = false; // this run's reports alone
         section_tree::only_path() = options.sections;
+        // Properties draw from the run's seed: the one given or told for the shuffle, else a new
+        // one, which a falsified property tells with its replay.
+        property_settings::current().seed = options.seeded || options.order.shuffle ? options.order.seed : fresh_seed();
+        property_settings::current().runs = options.property_runs;
+        property_settings::current().elsewhere = supervise ? &search_in_children : nullptr;
         bool const passed = run_tests(run, supervise);
         section_tree::only_path().clear();
+        property_settings::current().elsewhere = nullptr;
         failed_checks::on_recorded = nullptr;
         bool complete = !record_output::lost;
         for (report_file const& f : files) {

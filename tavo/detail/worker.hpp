@@ -22,6 +22,7 @@
 #include "platform.hpp"
 #include "sections.hpp"
 #include "signals.hpp"
+#include "suite_fixtures.hpp"
 
 namespace tavo::detail {
 
@@ -481,6 +482,7 @@ public:
             if (left_behind || !more || !next_range(from, to))
                 break;
         }
+        suite_fixtures::tear_down_all();
         outside_checks();
         ending(left_behind);
         std::exit(0); // the worker's frame, and `self_` with it, lasts through the destructors

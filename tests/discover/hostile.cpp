@@ -23,6 +23,8 @@ TAVO_TEST_NAMED(punctuation, "hash # at @ braces {} and (parens) | ^ + .") { TAV
 TAVO_TEST_NAMED(utf8, "UTF-8: naïve café, Ωμέγα, 日本語", "[fast][ütf-8]") { TAVO_CHECK(1 + 1 == 2); }
 TAVO_TEST_NAMED(control_bytes, "control\tbytes\x01 and\nline end") { TAVO_CHECK(1 + 1 == 2); }
 TAVO_TEST_NAMED(outer_blanks, "  blanks around  ") { TAVO_CHECK(1 + 1 == 2); }
+// One test per type, each with the tags: CTest labels each.
+TAVO_TEMPLATE_CASE("sized", "[fast][typed]", T, int, long) { TAVO_CHECK(sizeof(T) >= sizeof(short)); }
 
 TAVO_TEST_NAMED(fails, "fails: 2 + 2 is not 5", "[outcome]") { TAVO_CHECK(2 + 2 == 5); }
 TAVO_TEST_NAMED(errors, "errors: throws", "[outcome]") { throw std::runtime_error("no such file"); }
