@@ -7,6 +7,9 @@
 # or none) is judged by the exit status alone.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/TavoBracket.cmake)
+# Where the script it runs stands, for the function to find wherever it is called (CMake before
+# 3.17 has no CMAKE_CURRENT_FUNCTION_LIST_DIR).
+set_property(GLOBAL PROPERTY TAVO_ADD_TEST_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 function(tavo_add_test)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "NAME;TARGET;WORKING_DIRECTORY" "ARGS")
@@ -53,6 +56,7 @@ function(tavo_add_test)
   string(SHA1 key "${arg_NAME}")
   set(run_file ${CMAKE_CURRENT_BINARY_DIR}/tavo_add_test/${key}-$<CONFIG>.cmake)
   file(GENERATE OUTPUT ${run_file} CONTENT "set(program ${program})\nset(args_code ${args})\nset(emulator_code ${emulator_code})\n")
-  add_test(NAME ${arg_NAME} COMMAND ${CMAKE_COMMAND} -DTAVO_RUN=${run_file} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/TavoCheckReport.cmake
+  get_property(here GLOBAL PROPERTY TAVO_ADD_TEST_DIR)
+  add_test(NAME ${arg_NAME} COMMAND ${CMAKE_COMMAND} -DTAVO_RUN=${run_file} -P ${here}/TavoCheckReport.cmake
            WORKING_DIRECTORY ${arg_WORKING_DIRECTORY})
 endfunction()

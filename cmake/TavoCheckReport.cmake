@@ -3,7 +3,7 @@
 # missing end-of-suite record. The closing message repeats only the failure and error records.
 #   cmake -DTAVO_RUN=<file tavo_add_test wrote> -P TavoCheckReport.cmake
 #   cmake -DPROGRAM=<program> -P TavoCheckReport.cmake
-cmake_policy(VERSION 3.25)
+cmake_minimum_required(VERSION 3.16...3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/TavoBracket.cmake)
 
 if(DEFINED TAVO_RUN)
@@ -16,14 +16,29 @@ else()
   message(FATAL_ERROR "TavoCheckReport: neither TAVO_RUN nor PROGRAM is set")
 endif()
 
-# Built as code, since a list of arguments would split those holding `;`. Standard error goes
-# straight through.
+# Built as code, since a list of arguments would split those holding `;`, and run from a file
+# beside the one tavo_add_test wrote (CMake before 3.18 evaluates no code in place). Standard
+# error goes straight through; standard output shows as it comes where CMake can echo it (3.18
+# and later), else once the program has ended.
 _tavo_bracket(program_code "${program}")
 if(NOT DEFINED emulator_code) # a run file written before emulators were known
   set(emulator_code "")
 endif()
-cmake_language(EVAL CODE "execute_process(COMMAND ${emulator_code}${program_code}${args_code} RESULT_VARIABLE status
-                                          OUTPUT_VARIABLE report ECHO_OUTPUT_VARIABLE)")
+set(echo "")
+if(NOT CMAKE_VERSION VERSION_LESS 3.18)
+  set(echo " ECHO_OUTPUT_VARIABLE")
+endif()
+if(DEFINED TAVO_RUN)
+  set(run_code "${TAVO_RUN}.run.cmake")
+else()
+  set(run_code "${CMAKE_CURRENT_BINARY_DIR}/tavo_check_report.run.cmake")
+endif()
+file(WRITE "${run_code}" "execute_process(COMMAND ${emulator_code}${program_code}${args_code} RESULT_VARIABLE status
+                                          OUTPUT_VARIABLE report${echo})\n")
+include("${run_code}")
+if(echo STREQUAL "")
+  message("${report}")
+endif()
 
 # Every record follows a line end of its own, the first one too.
 set(report "\n${report}")

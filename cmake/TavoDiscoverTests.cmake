@@ -6,8 +6,9 @@
 #
 # Registers every test of a tavo program (one whose main is TAVO_MAIN or tavo::main) as a CTest
 # test of its own, named <prefix><test name><suffix> and run as `<program> --run <name> <arg>...`;
-# the program's exit status decides (under the target's CROSSCOMPILING_EMULATOR when cross
-# compiling, Wine for a Windows build). The tests come from `<program> --list --verbose`, after the
+# the program's exit status decides (4, every test that ran skipped, is a skip: SKIP_RETURN_CODE 4),
+# under the target's CROSSCOMPILING_EMULATOR when cross compiling (Wine for a Windows build).
+# The tests come from `<program> --list --verbose`, after the
 # program is linked (POST_BUILD, the default) or when ctest starts (PRE_TEST, for programs that
 # cannot run during the build). A test's tags become its labels, after LABELS; PROPERTIES then
 # apply to every test. WORKING_DIRECTORY (default: the current binary directory) is where the
@@ -19,6 +20,9 @@
 # way `--list` writes them.
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/TavoBracket.cmake)
+# Where the listing script stands, for the function to find wherever it is called (CMake before
+# 3.17 has no CMAKE_CURRENT_FUNCTION_LIST_DIR).
+set_property(GLOBAL PROPERTY TAVO_DISCOVER_TESTS_DIR "${CMAKE_CURRENT_LIST_DIR}")
 
 function(tavo_discover_tests)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;TEST_PREFIX;TEST_SUFFIX;WORKING_DIRECTORY;DISCOVERY_MODE;DISCOVERY_TIMEOUT"
@@ -65,7 +69,8 @@ function(tavo_discover_tests)
   endif()
   set(params_file ${config_base}-params.cmake)
   set(tests_file ${config_base}-tests.cmake)
-  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/TavoDiscoverTestsScript.cmake)
+  get_property(here GLOBAL PROPERTY TAVO_DISCOVER_TESTS_DIR)
+  set(script ${here}/TavoDiscoverTestsScript.cmake)
 
   # Everything the listing needs, as bracket arguments in a file: a command line would split
   # arguments at `;`. The per-test pieces of code are written here once, from ARGV rather than

@@ -2,7 +2,7 @@
 # each one. Run after linking,
 #   cmake -DTAVO_DISCOVERY_PARAMS=<file tavo_discover_tests wrote> -P TavoDiscoverTestsScript.cmake
 # or included by ctest, which then calls _tavo_discover_tests itself.
-cmake_policy(VERSION 3.25)
+cmake_policy(VERSION 3.16...3.25)
 include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/TavoBracket.cmake)
 
@@ -149,7 +149,7 @@ function(_tavo_discover_tests params_file)
       _tavo_bracket(name_code "${ctest_name}")
       _tavo_bracket(run_code "${listed}")
       string(APPEND code "add_test(${name_code} ${program_code} --run ${run_code}${extra_args_code})\n"
-             "set_tests_properties(${name_code} PROPERTIES WORKING_DIRECTORY ${directory_code}")
+             "set_tests_properties(${name_code} PROPERTIES WORKING_DIRECTORY ${directory_code} SKIP_RETURN_CODE 4")
       if(NOT test_labels STREQUAL "")
         _tavo_bracket(labels_code "${test_labels}")
         string(APPEND code " LABELS ${labels_code}")

@@ -23,6 +23,8 @@ install(FILES ${PROJECT_BINARY_DIR}/tavoConfig.cmake ${PROJECT_BINARY_DIR}/tavoC
               ${PROJECT_SOURCE_DIR}/cmake/TavoDiscoverTestsScript.cmake
         DESTINATION ${TAVO_INSTALL_CMAKEDIR})
 
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tavo.pc.in ${PROJECT_BINARY_DIR}/tavo.pc @ONLY)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tavo-main.pc.in ${PROJECT_BINARY_DIR}/tavo-main.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tavo.pc ${PROJECT_BINARY_DIR}/tavo-main.pc

@@ -40,7 +40,7 @@ class basic_catch_xml_listener {
     detail::output_capture const* capture;
     bool durations;
     // Failed checks count against the checks that ran; errors and crashes are failures beside them.
-    std::size_t passed_cases = 0, failed_cases = 0, failed_checks = 0, errors = 0;
+    std::size_t passed_cases = 0, failed_cases = 0, failed_checks = 0, errors = 0, skipped_cases = 0;
     unsigned long long checks_before = 0;
     typename Clock::time_point test_start{};
     std::string words_case, words_tail; // the last words, composed at each start
@@ -83,9 +83,10 @@ class basic_catch_xml_listener {
         return std::string(indent) + "<" + tag + ">\n" + detail::xml_escaped(text) + "\n" + indent + "</" + tag + ">\n";
     }
 
-    std::string overall(bool success) const
+    std::string overall(bool success, bool skip) const
     {
-        std::string const head = "      <OverallResult" + attr("success", success ? "true" : "false") + seconds();
+        std::string const head = "      <OverallResult" + attr("success", success ? "true" : "false") +
+                                 (skip ? attr("skips", "1") : std::string()) + seconds();
         std::string body;
         if (capture != nullptr) {
             if (!capture->out.empty())
@@ -106,8 +107,9 @@ class basic_catch_xml_listener {
         for (std::string const& line : f.context)
             out += text_element("Info", line, indent.c_str());
         std::string const& original = f.shape == detail::failure::form::message ? f.message : f.expression;
-        std::string const& expanded =
+        std::string const& values =
             f.shape == detail::failure::form::values && !f.expanded.empty() ? f.expanded : original;
+        std::string const expanded = f.difference.empty() ? values : values + '\n' + f.difference;
         return out + indent + "<Expression" + attr("success", "false") +
                attr("type", f.macro.empty() ? "TAVO_FAIL" : f.macro) + attr("filename", f.file) +
                attr("line", std::to_string(f.line)) + ">\n" + text_element("Original", original, inner.c_str()) +
@@ -214,15 +216,16 @@ class basic_catch_xml_listener {
         std::string const checks_passed = std::to_string(ran > failed_checks ? ran - failed_checks : 0);
         std::string const results = "<OverallResults successes=\"" + checks_passed + "\" failures=\"" +
                                     std::to_string(failed_checks + errored) + "\" expectedFailures=\"0\"/>\n";
+        std::string const skips = skipped_cases == 0 ? std::string() : attr("skips", std::to_string(skipped_cases));
         std::string const cases = "<OverallResultsCases successes=\"" + std::to_string(passed) + "\" failures=\"" +
-                                  std::to_string(failed) + "\" expectedFailures=\"0\"/>\n";
+                                  std::to_string(failed) + R"(" expectedFailures="0")" + skips + "/>\n";
         return "    " + results + "    " + cases + "  </Group>\n  " + results + "  " + cases + "</Catch>\n";
     }
 
-    void finish(test const& t, std::string const& inside, bool success)
+    void finish(test const& t, std::string const& inside, bool success, bool skip = false)
     {
-        (success ? passed_cases : failed_cases) += 1;
-        out.write(open_case(t) + inside + overall(success) + "    </TestCase>\n");
+        (skip ? skipped_cases : success ? passed_cases : failed_cases) += 1;
+        out.write(open_case(t) + inside + overall(success, skip) + "    </TestCase>\n");
     }
 
 public:
@@ -234,7 +237,7 @@ public:
 
     void begin(suite const&, char const* info)
     {
-        passed_cases = failed_cases = failed_checks = errors = 0;
+        passed_cases = failed_cases = failed_checks = errors = skipped_cases = 0;
         checks_before = detail::checks_so_far();
         std::string const name = attr("name", detail::printable(info));
         out.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catch" + name + ">\n  <Group" + name + ">\n");
@@ -280,11 +283,12 @@ public:
         finish(t, body(o->failures, end_), false);
     }
 
-    // Catch2 knows no skip: a skipped test passes with a warning that says why.
+    // As Catch2 3 writes a skip: a Skip element with why, at the test's site, and a result that
+    // counts one skip, which the IDEs show as skipped rather than passed.
     void skipped(test const& t, char const* why)
     {
-        finish(t, "      <Warning>\nskipped: " + detail::xml_escaped(detail::printable(why)) + "\n      </Warning>\n",
-               true);
+        finish(t, "      <Skip" + site(t) + ">\n" + detail::xml_escaped(detail::printable(why)) + "\n      </Skip>\n",
+               true, true);
     }
 
     void end(suite const&, char const*) { out.write(totals(passed_cases, failed_cases, errors)); }

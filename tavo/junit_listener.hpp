@@ -9,8 +9,11 @@
 #include <string>
 
 #include "detail/capture.hpp"
+#include "detail/failure.hpp"
 #include "detail/lean_vector.hpp"
+#include "detail/outcome.hpp"
 #include "detail/output.hpp"
+#include "detail/platform/basic.hpp"
 #include "detail/text.hpp"
 #include "tavo_listener.hpp"
 #include "tavo_registry.hpp"
@@ -28,15 +31,16 @@ template <class Clock>
 class basic_junit_listener {
     detail::record_output out;
     detail::output_capture const* capture;
-    std::string name;  // the suite's, escaped
-    std::string cases; // the finished tests' elements
+    std::string name;                                         // the suite's, escaped
+    std::string here = detail::platform::current_directory(); // where the run started
+    std::string cases;                                        // the finished tests' elements
     std::size_t tests = 0, failures = 0, errors = 0, skips = 0;
     unsigned long long checks_before = 0;   // the program's count of checks run, at `begin`
     detail::lean_vector<std::size_t> unrun; // where each test's "not run" element starts in not_run
     std::string not_run;
     typename Clock::time_point suite_start{};
     typename Clock::time_point test_start{};
-    std::string words_head, words_case; // the last words, composed at each start
+    std::string words_head, words_case, words_site; // the last words, composed at each start
     suite const* running_suite = nullptr;
 
     static std::string seconds(typename Clock::duration d)
@@ -44,12 +48,28 @@ class basic_junit_listener {
         return detail::seconds_text(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
     }
 
-    // A test registered in place is classed by its source file, so CI views group tests by source;
-    // any other by the suite.
+    // A test registered in place is classed by its source file, relative to the working directory
+    // when it lies below it, so CI views group tests by source the same on every machine; any
+    // other by the suite.
     std::string class_of(test const& t) const
     {
         registration const* const r = detail::registration_of(t);
-        return r == nullptr || r->file == nullptr ? name : detail::xml_escaped(r->file);
+        if (r == nullptr || r->file == nullptr)
+            return name;
+        std::string file = r->file;
+        if (!here.empty() && here != "/" && file.size() > here.size() + 1 && file.compare(0, here.size(), here) == 0 &&
+            file[here.size()] == '/')
+            file.erase(0, here.size() + 1);
+        return detail::xml_escaped(file);
+    }
+
+    // "file:line: " where the test was registered, which an error's text starts with, as it has no
+    // check of its own; nothing for a test built by hand.
+    static std::string site_of(test const& t)
+    {
+        registration const* const r = detail::registration_of(t);
+        return r == nullptr || r->file == nullptr ? std::string()
+                                                  : std::string(r->file) + ':' + std::to_string(r->line) + ": ";
     }
 
     std::string open_case(test const& t, typename Clock::duration time) const
@@ -121,14 +141,17 @@ public:
     void failure(test const& t, test_failure const& e)
     {
         ++failures;
-        finish(t, "failure", e.reason, e.filename + ':' + std::to_string(e.lineno) + ": " + e.reason);
+        detail::test_outcome const* const o = detail::outcome_in_report;
+        std::string const diffs = o != nullptr ? detail::differences(o->failures, "") : std::string();
+        finish(t, "failure", e.reason,
+               e.filename + ':' + std::to_string(e.lineno) + ": " + e.reason + (diffs.empty() ? "" : '\n' + diffs));
     }
 
     void error(test const& t, char const* what)
     {
         ++errors;
         std::string const text = detail::printable(what);
-        finish(t, "error", text, text);
+        finish(t, "error", text, site_of(t) + text);
     }
 
     void skipped(test const& t, char const* why)
@@ -168,6 +191,8 @@ public:
         w.add_reason(fd);
         static char const type[] = R"(" type="error">)";
         w.add(fd, type, sizeof type - 1);
+        words_site = detail::xml_escaped(site_of(t));
+        w.add(fd, words_site);
         w.add_reason(fd);
         static char const close_case[] = "</error>\n    </testcase>\n";
         w.add(fd, close_case, sizeof close_case - 1);

@@ -6,25 +6,35 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <utility>
 
+#include "detail/failure.hpp"
+#include "detail/lean_vector.hpp"
+#include "detail/outcome.hpp"
 #include "detail/output.hpp"
+#include "detail/stable_sort.hpp"
 #include "detail/text.hpp"
 #include "tavo_listener.hpp"
+#include "tavo_suite.hpp"
 
 namespace tavo {
 
 // Failures read as compiler diagnostics, "file:line: failure: name: reason", so terminals and
-// editors jump to the check; an error has no source location and reads like a diagnostic without
-// one. Passing tests are shown only when asked for, and each line is flushed as it is known. Line
-// ends inside a field are escaped, so every event is one line; failures, errors and the closing
-// count start with a line end, so a test's unfinished line never swallows one, and they stand
-// apart from each other.
+// editors jump to the check; an error reads the same at its test's site, where the test was
+// registered, and without a site for a test built by hand. Passing tests are shown only when asked
+// for, and each line is flushed as it is known. Line ends inside a field are escaped, so every
+// event is one line; failures, errors and the closing count start with a line end, so a test's
+// unfinished line never swallows one, and they stand apart from each other. In colour (ANSI, for
+// a terminal) failures are red, errors bold red, skips yellow and the closing count green when
+// every test passed, red otherwise; the colour never splits a file:line an editor reads.
 template <class Clock>
 class basic_plain_listener {
 public:
     struct options {
-        bool verbose = false;   // a line for each passing test too
-        bool durations = false; // each test's time, and the run's in the closing line
+        bool verbose = false;    // a line for each passing test too
+        bool durations = false;  // each test's time, and the run's in the closing line
+        bool colour = false;     // ANSI colours, for a terminal
+        std::size_t slowest = 0; // the N slowest tests, listed at the end
     };
 
 private:
@@ -34,10 +44,26 @@ private:
     unsigned long long checks_before = 0; // the program's count of checks run, at `begin`
     std::string words_head, words_tail;
     typename Clock::time_point suite_start{}, test_start{};
+    detail::lean_vector<std::pair<long long, std::string>> times; // for --slowest: milliseconds, name
 
-    static std::string seconds(typename Clock::duration d)
+    static long long milliseconds(typename Clock::duration d)
     {
-        return detail::seconds_text(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()) + " s";
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    }
+    static std::string shown_ms(long long ms) { return std::to_string(ms) + " ms"; }
+
+    // The text in the colour of `code` ("31" red), when colour is asked for.
+    std::string paint(char const* code, std::string const& text) const
+    {
+        return opts.colour ? "\x1b[" + std::string(code) + 'm' + text + "\x1b[0m" : text;
+    }
+
+    // "file:line: " of the test's registration, or nothing for a test built by hand.
+    static std::string site(test const& t)
+    {
+        registration const* const r = detail::registration_of(t);
+        return r == nullptr || r->file == nullptr ? std::string()
+                                                  : detail::one_line(r->file) + ':' + std::to_string(r->line) + ": ";
     }
 
     static std::string name(test const& t) { return detail::one_line(t.name()); }
@@ -52,10 +78,57 @@ private:
     // The outcome's line, if any, and the test's time when asked for, in one write.
     void outcome(test const& t, std::string text)
     {
+        long long const ms = milliseconds(Clock::now() - test_start);
         if (opts.durations)
-            text += seconds(Clock::now() - test_start) + ' ' + name(t) + '\n';
+            text += shown_ms(ms) + ' ' + name(t) + '\n';
+        if (opts.slowest != 0)
+            times.emplace_back(ms, name(t));
         if (!text.empty())
             out.write(text);
+    }
+
+    // The slowest tests, slowest first, those of equal time in run order.
+    std::string slowest_list()
+    {
+        if (opts.slowest == 0 || times.empty())
+            return {};
+        detail::stable_sort(times, [](auto const& a, auto const& b) { return a.first > b.first; });
+        std::size_t const n = opts.slowest < times.size() ? opts.slowest : times.size();
+        std::string text = "\nslowest " + std::to_string(n) + (n == 1 ? " test:\n" : " tests:\n");
+        for (std::size_t i = 0; i < n; ++i)
+            text += "  " + shown_ms(times[i].first) + ' ' + times[i].second + '\n';
+        return text;
+    }
+
+    // The diffs of the failures being reported, below the failure's line, removed lines red and
+    // added ones green in colour.
+    std::string diffs() const
+    {
+        detail::test_outcome const* const o = detail::outcome_in_report;
+        if (o == nullptr)
+            return {};
+        std::string text = detail::differences(o->failures, "    ");
+        if (!opts.colour || text.empty())
+            return text;
+        std::string painted;
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t const end = text.find('\n', from);
+            std::string const line = text.substr(from, end - from);
+            char const mark = line.size() > 4 ? line[4] : ' ';
+            bool const head = line.compare(4, 3, "---") == 0 || line.compare(4, 3, "+++") == 0;
+            painted += (mark == '-' && !head)   ? paint("31", line)
+                       : (mark == '+' && !head) ? paint("32", line)
+                       : mark == '@'            ? paint("36", line)
+                                                : line;
+            painted += '\n';
+            from = end + 1;
+        }
+        return painted;
+    }
+
+    std::string error_head(test const& t) const
+    {
+        return '\n' + site(t) + paint("1;31", "error:") + ' ' + name(t) + ": ";
     }
 
 public:
@@ -64,6 +137,7 @@ public:
     void begin(suite const&, char const*)
     {
         passed = failed = errors = skips = 0;
+        times.clear();
         checks_before = detail::checks_so_far();
         suite_start = Clock::now();
     }
@@ -73,35 +147,36 @@ public:
     void success(test const& t, char const*)
     {
         ++passed;
-        outcome(t, opts.verbose ? "ok " + name(t) + '\n' : std::string());
+        outcome(t, opts.verbose ? paint("32", "ok") + ' ' + name(t) + '\n' : std::string());
     }
 
     void skipped(test const& t, char const* why)
     {
         ++skips;
-        outcome(t, opts.verbose ? "skip " + name(t) + ": " + detail::one_line(detail::printable(why)) + '\n'
-                                : std::string());
+        outcome(t, opts.verbose
+                       ? paint("33", "skip") + ' ' + name(t) + ": " + detail::one_line(detail::printable(why)) + '\n'
+                       : std::string());
     }
 
     void failure(test const& t, test_failure const& e)
     {
         ++failed;
-        outcome(t, '\n' + detail::one_line(e.filename) + ':' + std::to_string(e.lineno) + ": failure: " + name(t) +
-                       ": " + detail::one_line(e.reason) + '\n');
+        outcome(t, '\n' + detail::one_line(e.filename) + ':' + std::to_string(e.lineno) + ": " +
+                       paint("31", "failure:") + ' ' + name(t) + ": " + detail::one_line(e.reason) + '\n' + diffs());
     }
 
     void error(test const& t, char const* what)
     {
         ++errors;
-        outcome(t, "\nerror: " + name(t) + ": " + detail::one_line(detail::printable(what)) + '\n');
+        outcome(t, error_head(t) + detail::one_line(detail::printable(what)) + '\n');
     }
 
     void end(suite const&, char const*)
     {
-        std::string text = '\n' + counts(errors);
+        std::string text = counts(errors);
         if (opts.durations)
-            text += " in " + seconds(Clock::now() - suite_start);
-        out.write(text + '\n');
+            text += " in " + shown_ms(milliseconds(Clock::now() - suite_start));
+        out.write(slowest_list() + '\n' + paint(failed + errors == 0 ? "32" : "31", text) + '\n');
     }
 
     // For the crash guard: the error line and the closing count, with the test that ended the run
@@ -109,8 +184,8 @@ public:
     template <class Words>
     void prepare_last_words(test const& t, Words& w)
     {
-        words_head = "\nerror: " + name(t) + ": ";
-        words_tail = "\n\n" + counts(errors + 1) + '\n';
+        words_head = error_head(t);
+        words_tail = "\n\n" + paint("31", counts(errors + 1)) + '\n';
         w.add(out.fd(), words_head);
         w.add_reason(out.fd());
         w.add(out.fd(), words_tail);

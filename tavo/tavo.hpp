@@ -8,5 +8,6 @@
 #include "tavo_registry.hpp"
 #include "tavo_suite.hpp"
 #include "tavo_test.hpp"
+#include "tavo_version.hpp"
 
 #endif

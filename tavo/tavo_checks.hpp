@@ -6,15 +6,18 @@
 
 #include <cstddef>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include <cxxabi.h>
 
 #include "detail/failed_checks.hpp"
 #include "detail/range_difference.hpp"
+#include "detail/text_diff.hpp"
 #include "tavo_base.hpp"
 #include "tavo_compare.hpp"
 #include "tavo_demangle.hpp"
@@ -27,9 +30,11 @@ namespace tavo::detail {
 // it. Whether a check is fatal is an argument rather than a template parameter: one cold function
 // per pair of operand types serves both kinds, and the compiler still sees the constant at each
 // site. `text` is the check's macro with what it was given, `values` what that came to.
-TAVO_COLD inline void report(bool fatal, char const* text, std::string values, char const* file, int line)
+TAVO_COLD inline void report(bool fatal, char const* text, std::string values, char const* file, int line,
+                             std::string difference = {})
 {
     failure f = failure::of_values(text, std::move(values), file, line);
+    f.difference = std::move(difference);
     if (fatal)
         fail(std::move(f));
     failed_checks::add(std::move(f));
@@ -121,13 +126,63 @@ inline std::string shown_text(text_operand t) { return t.null ? "nullptr" : quot
 template <class T>
 using by_value_if_scalar = std::conditional_t<std::is_scalar<T>::value, std::remove_cv_t<T>, T const&>;
 
+// Sequences of numbers or texts, whose failed equality shows the diff of their elements, one a line.
+template <class R>
+constexpr bool diffed_by_element = [] {
+    if constexpr (holds_bools<R>::value) {
+        return false;
+    } else {
+        using E = std::decay_t<decltype(*std::begin(std::declval<R const&>()))>;
+        return std::is_arithmetic<E>::value || std::is_convertible<E const&, std::string_view>::value;
+    }
+}();
+
+template <class R>
+lean_vector<std::string> element_lines(R const& r)
+{
+    lean_vector<std::string> lines;
+    for (auto const& e : r)
+        lines.push_back(format_value(e));
+    return lines;
+}
+
+template <class L, class R>
+std::string sequence_diff(char const* text, L const& l, R const& r) noexcept
+{
+    std::string_view const macro = std::string_view(text).substr(0, std::string_view(text).find('('));
+    if constexpr (diffed_by_element<L> && diffed_by_element<R>) {
+        if (macro != "TAVO_CHECK_EQUAL" && macro != "TAVO_EXPECT_EQUAL")
+            return {};
+        try {
+            return element_diff(element_lines(l), element_lines(r));
+        } catch (...) {
+            return {};
+        }
+    } else {
+        return {};
+    }
+}
+
+// Operands whose equality compares texts, which a failure shows the difference of.
+template <class T>
+constexpr bool text_like = is_c_string<T> || std::is_convertible<T const&, std::string_view>::value;
+
 template <class L, class R>
 TAVO_COLD void compare_failed(char const* text, char const* file, int line, bool fatal, by_value_if_scalar<L> l,
                               by_value_if_scalar<R> r)
 {
-    if constexpr (differ_by_element<L, R>)
-        report(fatal, text, shown(format_value(l), " vs ", format_value(r), range_difference(l, r)), file, line);
-    else
+    if constexpr (text_like<L> && text_like<R>) {
+        std::string_view const macro = std::string_view(text).substr(0, std::string_view(text).find('('));
+        text_operand const a = as_text(l), b = as_text(r);
+        std::string diff;
+        std::string const column = a.null || b.null || (macro != "TAVO_CHECK_EQUAL" && macro != "TAVO_EXPECT_EQUAL")
+                                       ? std::string()
+                                       : text_difference(a.text, b.text, diff);
+        report(fatal, text, shown(format_value(l), " vs ", format_value(r), column), file, line, std::move(diff));
+    } else if constexpr (differ_by_element<L, R>) {
+        report(fatal, text, shown(format_value(l), " vs ", format_value(r), range_difference(l, r)), file, line,
+               sequence_diff(text, l, r));
+    } else
         report(fatal, text, shown(format_value(l), " vs ", format_value(r)), file, line);
 }
 

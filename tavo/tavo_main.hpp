@@ -7,12 +7,14 @@
 
 #include "detail/command_line.hpp"
 #include "detail/death_start.hpp"
+#include "detail/platform.hpp"
 #include "detail/run_options.hpp"
 #include "detail/session.hpp"
 #include "detail/test_environment.hpp"
 #include "detail/worker_start.hpp"
 #include "tavo_registry.hpp"
 #include "tavo_suite.hpp"
+#include "tavo_version.hpp"
 
 namespace tavo {
 namespace detail {
@@ -38,6 +40,7 @@ inline int run_main(int argc, char** argv, suite const& s, char const* name)
     bool const worker = !death && started_as_worker(argc, argv, call);
     test_environment const environment;
     run_options options;
+    options.terminal = platform::is_terminal(1);
     std::string const problem = parse(argc, argv, options);
     if (!problem.empty())
         return usage_error(problem);
@@ -49,13 +52,18 @@ inline int run_main(int argc, char** argv, suite const& s, char const* name)
         run_to_death_check(s, death_test, options);
     if (worker)
         session(options, s, name).serve(call);
+    if (options.version) {
+        std::cout << "tavo " TAVO_VERSION_STRING "\n";
+        return 0;
+    }
     return session(options, s, name).run();
 }
 
 } // namespace detail
 
 // Runs `s` as the command line asks and returns the exit status: 0 when every selected test
-// passed, 1 when one did not, 2 when the command line is wrong or selects nothing.
+// passed, 1 when one did not, 2 when the command line is wrong or selects nothing, 4 when every
+// test that ran skipped.
 inline int main(int argc, char** argv, suite const& s, char const* name)
 {
     try {

@@ -100,7 +100,7 @@ self_test() {
 
   copy() {
     rm -rf "$work/tree" && mkdir -p "$work/tree"
-    cp -r "$root/README.md" "$root/docs" "$root/tavo" "$root/examples" "$work/tree/"
+    cp -r "$root/README.md" "$root/LICENSE" "$root/CHANGELOG.md" "$root/docs" "$root/tavo" "$root/examples" "$work/tree/"
   }
   expect() { # description, message the check must print
     local out

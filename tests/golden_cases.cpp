@@ -7,9 +7,15 @@
 #include <stdexcept>
 #include <string>
 
+#include <tavo/azure_listener.hpp>
+#include <tavo/github_listener.hpp>
+#include <tavo/gitlab_listener.hpp>
 #include <tavo/ide_listener.hpp>
 #include <tavo/tavo.hpp>
 #include <tavo/tavo_runner.hpp>
+#include <tavo/teamcity_listener.hpp>
+
+#include "frozen_clock.hpp"
 
 namespace {
 
@@ -150,6 +156,32 @@ void plain_report()
     tavo::makeRunner(lis)(one, nullptr);
 }
 
+// Texts each CI format must escape: its quotes, brackets, separators, percent signs and line ends,
+// Unicode line separators; the same suite under each CI reporter in turn.
+void awkward_fails() { throw tavo::test_failure("x == 'y' [z] | 5%\r\nsecond; third]", "dir/odd,name:1.cpp", 12); }
+void awkward_throws() { throw std::runtime_error("boom; 50% ] done\nnext \"quoted\" \\ back"); }
+void awkward_skips() { TAVO_SKIP("why | [not] \xc2\x85 next"); }
+
+template <class Listener>
+void awkward_suite(char const* title, Listener lis)
+{
+    std::cout << "=== " << title << '\n' << std::flush;
+    tavo::suite s;
+    s.push_back(tavo::test(&passes, "it's [odd] | 50%, a:b"));
+    s.push_back(tavo::test(&awkward_fails, "fails, oddly: 100%\xe2\x80\xa8 sep"));
+    s.push_back(tavo::test(&awkward_throws, "throws; ]"));
+    s.push_back(tavo::test(&awkward_skips, "skips"));
+    tavo::makeRunner(lis)(s, "CI 'suite' [1]");
+}
+
+void ci_reports()
+{
+    awkward_suite("github", tavo::github_listener(std::cout));
+    awkward_suite("azure", tavo::azure_listener(std::cout));
+    awkward_suite("gitlab-codequality", tavo::gitlab_listener(std::cout));
+    awkward_suite("teamcity", tavo::basic_teamcity_listener<frozen_clock>(std::cout));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -175,6 +207,8 @@ int main(int argc, char** argv)
         thrown();
     else if (which == "plain_report")
         plain_report();
+    else if (which == "ci_reports")
+        ci_reports();
     else {
         std::cerr << "unknown case: " << which << '\n';
         return 2;

@@ -557,11 +557,15 @@ TEST(Isolation, CatchXmlPutsAChildsFailureInsideItsSections)
         << text;
 }
 
-// JUnit's times differ from run to run.
+// JUnit's and TeamCity's times differ from run to run, and TeamCity's flows name the worker that
+// ran each test, which in process is none.
 std::string without_times(std::string text)
 {
     for (std::string::size_type at = 0; (at = text.find(" time=\"", at)) != std::string::npos;)
         text.erase(at, text.find('"', at + 7) + 1 - at);
+    for (char const* attribute : {" duration='", " flowId='"})
+        for (std::string::size_type at = 0; (at = text.find(attribute, at)) != std::string::npos;)
+            text.erase(at, text.find('\'', at + std::string(attribute).size()) + 1 - at);
     return text;
 }
 

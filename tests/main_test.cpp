@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -15,12 +16,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <tavo/detail/catalog.hpp>
 #include <tavo/detail/command_line.hpp>
 #include <tavo/tavo_checks.hpp>
 #include <tavo/tavo_main.hpp>
 #include <tavo/tavo_skip.hpp>
 #include <tavo/tavo_table.hpp>
+#include <tavo/tavo_version.hpp>
 
 #include "run_main.hpp"
 
@@ -28,7 +32,7 @@ namespace {
 std::vector<std::string> ran;
 int const fails_line = __LINE__ + 10; // the check in `fails`
 int const passes_line = __LINE__ + 5;
-int const sums_line = __LINE__ + 20;
+int const sums_line = __LINE__ + 20, errs_line = __LINE__ + 10;
 } // namespace
 
 // Definition order is run order; the table's rows come between, where the table stands.
@@ -96,6 +100,9 @@ outcome run_main(std::vector<std::string> args, tavo::suite const& s = under_tes
 
 std::string const failure_line = "\n" + std::string(__FILE__) + ':' + std::to_string(fails_line) +
                                  ": failure: fails: TAVO_CHECK_EQUAL(1, 2): 1 vs 2\n";
+// An error reads as a diagnostic at its test's registration.
+std::string const error_line =
+    "\n" + std::string(__FILE__) + ':' + std::to_string(errs_line) + ": error: throws an error: boom\n";
 
 struct run_case {
     std::vector<std::string> args;
@@ -122,7 +129,7 @@ TEST(Main, SelectsReportsAndExits)
          {"fails"}},
         {{"--run", "throws an error", "--reporter", "plain"},
          1,
-         "\nerror: throws an error: boom\n\n0 passed, 0 failed, 1 errors, 0 skipped, 0 checks\n",
+         error_line + "\n0 passed, 0 failed, 1 errors, 0 skipped, 0 checks\n",
          {"errs"}},
         // The listed form runs exactly the test whatever it holds.
         {{"--run", "a\\\\b\\n\\t*?[x] é", "--reporter", "plain"},
@@ -154,12 +161,12 @@ TEST(Main, SelectsReportsAndExits)
          {"passes"}},
         {{"--reporter", "plain"},
          1,
-         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
+         failure_line + error_line + "\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
          {"passes", "fails", "errs", "sums 0", "sums 1", "awkward"}},
         // On three workers, the reports are written in run order: the same as on one.
         {{"--jobs", "3", "--reporter", "plain"},
          1,
-         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
+         failure_line + error_line + "\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
          {}},
         {{"--jobs=2", "--repeat", "2", "--run", "passes", "--run", "sums/one", "--reporter", "plain", "--verbose"},
          0,
@@ -168,7 +175,7 @@ TEST(Main, SelectsReportsAndExits)
         // Isolated, each test runs in a worker of its own: the reports are the same.
         {{"--isolate", "--reporter", "plain"},
          1,
-         failure_line + "\nerror: throws an error: boom\n\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
+         failure_line + error_line + "\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n",
          {}},
         {{"--isolate", "--timeout", "30", "--fail-fast", "--reporter=plain"},
          1,
@@ -214,7 +221,6 @@ TEST(Main, SelectsReportsAndExits)
 // the Nth that fails or errs, and the report still ends. Of two spellings, the last given wins.
 TEST(Main, StopsAfterTheAskedNumberOfFailedTests)
 {
-    std::string const error_line = "\nerror: throws an error: boom\n";
     std::string const after_fails = failure_line + "\n1 passed, 1 failed, 0 errors, 0 skipped, 1 checks\n";
     std::string const after_errs = failure_line + error_line + "\n1 passed, 1 failed, 1 errors, 0 skipped, 1 checks\n";
     std::string const everything = failure_line + error_line + "\n4 passed, 1 failed, 1 errors, 0 skipped, 3 checks\n";
@@ -286,6 +292,302 @@ TEST(Main, StopsAfterTheAskedNumberOfFailedTests)
     EXPECT_TRUE(counted == "0 passed, 3 failed, 0 errors, 0 skipped, 3 checks\n" ||
                 counted == "0 passed, 4 failed, 0 errors, 0 skipped, 4 checks\n")
         << o.out;
+}
+
+// A run whose every test skipped passed nothing: status 4, as Catch2 3 gives it and CTest's
+// SKIP_RETURN_CODE reads; one test that ran to its end, or failed, decides as ever. The same in
+// this process, under the supervisor and on two workers, and with every reporter.
+TEST(Main, ARunOfSkipsAloneExitsWithFour)
+{
+    tavo::suite s;
+    s.emplace_back([] { TAVO_SKIP("not here"); }, "skips");
+    s.emplace_back([] { TAVO_SKIP("nor here"); }, "skips again");
+    s.emplace_back([] {}, "passes");
+    s.emplace_back([] { TAVO_CHECK(1 == 2); }, "fails");
+    struct status_case {
+        std::vector<std::string> selected;
+        int status;
+    } const cases[] = {
+        {{"--run", "skips"}, 4},
+        {{"--run", "skips", "--run", "skips again"}, 4},
+        {{"--run", "skips", "--repeat", "3"}, 4},
+        {{"--run", "skips", "--run", "passes"}, 0},
+        {{"--run", "skips", "--run", "fails"}, 1},
+        {{"--run", "passes"}, 0},
+    };
+    for (status_case const& c : cases)
+        for (std::vector<std::string> const& how : {std::vector<std::string>{"--in-process"},
+                                                    {"--jobs=1"},
+                                                    {"--jobs=2"},
+                                                    {"--reporter", "xml"},
+                                                    {"--reporter", "junit", "--reporter", "tap"}}) {
+            std::vector<std::string> args = c.selected;
+            args.insert(args.end(), how.begin(), how.end());
+            outcome const o = run_main(args, s);
+            EXPECT_EQ(o.status, c.status) << ::testing::PrintToString(args) << o.out << o.err;
+        }
+    // Catch2 3's XML: a Skip with why, and a result that counts the skip, not a pass.
+    outcome const xml = run_main({"--run", "skips", "--reporter", "xml"}, s);
+    EXPECT_NE(xml.out.find("<Skip>\nnot here\n      </Skip>\n      <OverallResult success=\"true\" skips=\"1\"/>"),
+              std::string::npos)
+        << xml.out;
+    EXPECT_NE(xml.out.find("<OverallResultsCases successes=\"0\" failures=\"0\" expectedFailures=\"0\" skips=\"1\"/>"),
+              std::string::npos)
+        << xml.out;
+}
+
+// The three command lines VS Code's C++ TestMate runs on a Catch2 3 program: its listing (status
+// 0, the XML listing), a run in the XML report, and a debug run in the console report that stops
+// at a failed check when a debugger is attached, which runs in this process.
+TEST(Main, TakesTestMatesCommandLines)
+{
+    outcome const list = run_main({"--list-tests", "--verbosity", "high", "--reporter", "xml"});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_NE(list.out.find("<MatchingTests>\n    <TestCase>\n      <Name>passes</Name>"), std::string::npos)
+        << list.out;
+    outcome const run = run_main({"fails", "--reporter", "xml", "--durations", "yes"});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("<TestCase name=\"fails\" tags=\"[slow]\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("durationInSeconds=\""), std::string::npos) << run.out;
+    ran.clear();
+    outcome const debug = run_main({"fails", "--reporter", "console", "--durations", "yes", "--break"});
+    EXPECT_EQ(debug.status, 1) << debug.err;
+    EXPECT_EQ(debug.out.rfind(failure_line, 0), 0u) << debug.out;
+    EXPECT_EQ(ran, std::vector<std::string>{"fails"}); // in this process, where `ran` is
+}
+
+// A failed equality of two multi-line texts shows the diff of their lines below the failure in the
+// plain report, in JUnit's failure text and in the XML report's Expanded, in this process and from
+// a worker alike; the IDE's one-line records go without it. A long single line tells its column.
+TEST(Main, ShowsTheDiffOfTwoTexts)
+{
+    tavo::suite s;
+    s.emplace_back([] { TAVO_CHECK_EQUAL(std::string("a\nb\nc"), std::string("a\nB\nc")); }, "lines");
+    s.emplace_back(
+        [] {
+            TAVO_EXPECT_EQUAL(std::string(45, 'x') + "1", std::string(45, 'x') + "2");
+            TAVO_CHECK_NOT_EQUAL(std::string("a\nb"), std::string("a\nb"));
+        },
+        "columns");
+    std::string const diff = "--- expected\n+++ actual\n@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n";
+    std::string indented;
+    for (std::size_t from = 0; from < diff.size();) {
+        std::size_t const end = diff.find('\n', from);
+        indented += "    " + diff.substr(from, end - from + 1);
+        from = end + 1;
+    }
+    // In XML text, each line end as a character reference, which every reader takes as a line end.
+    std::string in_xml;
+    for (char c : diff)
+        in_xml += c == '\n' ? std::string("&#10;") : std::string(1, c);
+    struct report_case {
+        char const* reporter;
+        std::string holds, lacks;
+    } const cases[] = {
+        {"plain",
+         R"(: "a\nb\nc" vs "a\nB\nc")"
+         "\n" +
+             indented,
+         "--- expected\n--- expected"},
+        {"junit", R"(&quot;a\nb\nc&quot; vs &quot;a\nB\nc&quot;&#10;)" + in_xml + "</failure>", ""},
+        {"xml",
+         "<Expanded>\n"
+         R"(&quot;a\nb\nc&quot; vs &quot;a\nB\nc&quot;&#10;)" +
+             in_xml + "\n        </Expanded>",
+         ""},
+        {"ide", R"(#failure lines )", "\n--- expected"},
+    };
+    for (char const* mode : {"--in-process", "--jobs=1"})
+        for (report_case const& c : cases) {
+            outcome const o = run_main({mode, "--run", "lines", "--reporter", c.reporter}, s);
+            EXPECT_EQ(o.status, 1) << mode << ' ' << c.reporter;
+            EXPECT_NE(o.out.find(c.holds), std::string::npos) << mode << ' ' << c.reporter << '\n' << o.out;
+            if (!c.lacks.empty()) {
+                EXPECT_EQ(o.out.find(c.lacks), std::string::npos) << mode << ' ' << c.reporter << '\n' << o.out;
+            }
+        }
+    // Sequences of numbers and of texts show the diff of their elements, one a line; others do not.
+    tavo::suite seqs;
+    seqs.emplace_back(
+        [] {
+            TAVO_CHECK_EQUAL((std::vector<int>{1, 2, 3, 4}), (std::vector<int>{1, 2, 9, 4}));
+        },
+        "numbers");
+    seqs.emplace_back(
+        [] {
+            TAVO_CHECK_EQUAL((std::vector<std::string>{"a", "b"}), (std::vector<std::string>{"a", "c", "b"}));
+        },
+        "texts");
+    seqs.emplace_back([] { TAVO_CHECK_EQUAL((std::vector<bool>{true}), (std::vector<bool>{false})); }, "bools");
+    for (char const* mode : {"--in-process", "--jobs=1"}) {
+        outcome const numbers = run_main({mode, "--run", "numbers", "--reporter", "plain"}, seqs);
+        EXPECT_NE(numbers.out.find(", first difference at [2]: 3 vs 9\n    --- expected\n    +++ actual\n"
+                                   "    @@ -1,4 +1,4 @@\n     1\n     2\n    -3\n    +9\n     4\n"),
+                  std::string::npos)
+            << mode << numbers.out;
+        outcome const texts = run_main({mode, "--run", "texts", "--reporter", "plain"}, seqs);
+        EXPECT_NE(texts.out.find("    @@ -1,2 +1,3 @@\n     \"a\"\n    +\"c\"\n     \"b\"\n"), std::string::npos)
+            << mode << texts.out;
+        outcome const bools = run_main({mode, "--run", "bools", "--reporter", "plain"}, seqs);
+        EXPECT_EQ(bools.out.find("--- expected"), std::string::npos) << mode << bools.out;
+    }
+
+    // Only equality tells where texts part: a failed inequality of the same texts has no diff.
+    outcome const o = run_main({"--run", "columns", "--reporter", "plain"}, s);
+    EXPECT_NE(o.out.find("\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx2\", first difference at column 46"),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(o.out.find("--- expected"), std::string::npos) << o.out;
+}
+
+// TeamCity's flows: each test's messages carry the flowId of the worker that ran it, the suite's
+// the run's; in process every message is the run's. What a test writes is filed with it.
+TEST(Main, GivesTeamCityAFlowPerWorker)
+{
+    tavo::suite s;
+    for (char const* n : {"a", "b", "c", "d", "e", "f"})
+        s.emplace_back(
+            [n] {
+                std::printf("said %s\n", n);
+                std::fflush(stdout);
+            },
+            n);
+    outcome const two = run_main({"--jobs", "2", "--reporter", "teamcity"}, s);
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_EQ(two.out.rfind("##teamcity[testSuiteStarted name='Suite' flowId='tavo']\n", 0), 0u) << two.out;
+    EXPECT_NE(two.out.find("flowId='tavo-1'"), std::string::npos) << two.out;
+    EXPECT_NE(two.out.find("flowId='tavo-2'"), std::string::npos) << two.out;
+    EXPECT_NE(two.out.find("##teamcity[testStdOut name='c' out='said c|n' flowId='tavo-"), std::string::npos)
+        << two.out;
+    for (char const* n : {"a", "b", "c", "d", "e", "f"}) {
+        // A test's start, output and end in one flow.
+        std::string const started =
+            std::string("##teamcity[testStarted name='") + n + "' captureStandardOutput='false' flowId='";
+        std::size_t const at = two.out.find(started);
+        ASSERT_NE(at, std::string::npos) << n << two.out;
+        std::string const flow =
+            two.out.substr(at + started.size(), two.out.find('\'', at + started.size()) - at - started.size());
+        EXPECT_NE(two.out.find(std::string("##teamcity[testFinished name='") + n + "' duration='"), std::string::npos);
+        std::size_t const finished = two.out.find(std::string("##teamcity[testFinished name='") + n + "'");
+        EXPECT_NE(two.out.find("flowId='" + flow + "']", finished), std::string::npos) << n << two.out;
+    }
+    outcome const here = run_main({"--in-process", "--reporter", "teamcity"}, s);
+    EXPECT_EQ(here.out.find("flowId='tavo-"), std::string::npos) << here.out;
+}
+
+// GitLab's report goes to the file named after the reporter, and is JSON GitLab reads: each
+// failure an issue with its path relative to the working directory and its line.
+TEST(Main, WritesGitLabsCodeQualityReportToItsFile)
+{
+    std::string const file = ::testing::TempDir() + "tavo_codequality.json";
+    outcome const o = run_main({"--run", "fails", "--run", "throws an error", "--reporter",
+                                "gitlab-codequality:" + file, "--reporter", "plain"});
+    EXPECT_EQ(o.status, 1);
+    std::ifstream in(file);
+    std::string const json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(file.c_str());
+    EXPECT_EQ(json.rfind("[\n  {\n    \"type\": \"issue\",\n    \"check_name\": \"tavo\",\n    \"description\": "
+                         "\"fails: TAVO_CHECK_EQUAL(1, 2): 1 vs 2\"",
+                         0),
+              0u)
+        << json;
+    EXPECT_NE(json.find("\"begin\": " + std::to_string(fails_line) + "\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"description\": \"throws an error: boom\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"begin\": " + std::to_string(errs_line) + "\n"), std::string::npos) << json;
+    EXPECT_EQ(json.substr(json.size() - 4), "}\n]\n") << json;
+}
+// The version, from the one header that holds it, and the help line an IDE may match for the Catch2
+// command line's version, with the pattern the documentation gives.
+TEST(Main, TellsItsVersion)
+{
+    outcome const o = run_main({"--version"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "tavo " + std::to_string(TAVO_VERSION_MAJOR) + '.' + std::to_string(TAVO_VERSION_MINOR) + '.' +
+                         std::to_string(TAVO_VERSION_PATCH) + '\n');
+    EXPECT_EQ(o.out, std::string("tavo ") + TAVO_VERSION_STRING + '\n');
+    std::string const help = tavo::detail::usage();
+    EXPECT_NE(help.substr(0, help.find('\n')).find(TAVO_VERSION_STRING), std::string::npos) << help;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(help, m, std::regex(R"(the command line of Catch2 v(\d+)\.(\d+)\.(\d+))"))) << help;
+    EXPECT_EQ(m[1], "3");
+}
+
+// JUnit's classname of a test registered in place is its source file relative to the working
+// directory when it lies below it, so reports from two checkouts read the same; elsewhere as given.
+TEST(Main, ClassesJUnitCasesByTheirSourceBelowTheWorkingDirectory)
+{
+    std::string const source = __FILE__;
+    std::string const folder = source.substr(0, source.rfind('/'));
+    std::string const file = source.substr(source.rfind('/') + 1);
+    std::string const before = tavo::detail::platform::current_directory();
+    ASSERT_FALSE(before.empty());
+    struct case_ {
+        std::string directory, classname;
+    } const cases[] = {{folder, file}, {folder.substr(0, folder.rfind('/')), "tests/" + file}, {"/", source}};
+    for (case_ const& c : cases) {
+        ASSERT_EQ(chdir(c.directory.c_str()), 0) << c.directory;
+        outcome const o = run_main({"--run", "passes", "--reporter", "junit"});
+        ASSERT_EQ(chdir(before.c_str()), 0);
+        EXPECT_NE(o.out.find("<testcase name=\"passes\" classname=\"" + c.classname + "\""), std::string::npos)
+            << c.directory << '\n'
+            << o.out;
+    }
+}
+
+// Catch2 3's listing for its catch_discover_tests: with --verbosity quiet the names alone, each as
+// it is, and status 0 whatever the count; --list-test-names-only keeps Catch2 2's count.
+TEST(Main, ListsTestsForBothCatch2Modules)
+{
+    tavo::suite s;
+    s.emplace_back([] {}, "plain");
+    s.emplace_back([] {}, "semi;colon, back\\slash [x]");
+    s.emplace_back([] {}, "two\nlines");
+    struct listing_case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    } const cases[] = {
+        {{"--list-tests", "--verbosity", "quiet"}, 0, "plain\nsemi;colon, back\\slash [x]\ntwo\\nlines\n"},
+        {{"-l", "-v", "quiet", "plain"}, 0, "plain\n"},
+        {{"--list-tests", "--verbosity", "quiet", "nothing"}, 0, ""},
+        {{"--list-test-names-only"}, 3, "plain\nsemi\\x3bcolon, back\\\\slash [x]\ntwo\\nlines\n"},
+        {{"--list-tests", "--verbosity", "quiet", "--shard-count", "2", "--shard-index", "1"},
+         0,
+         "semi;colon, back\\slash [x]\n"},
+    };
+    for (listing_case const& c : cases) {
+        outcome const o = run_main(c.args, s);
+        EXPECT_EQ(o.status, c.status) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(o.out, c.out) << ::testing::PrintToString(c.args);
+    }
+    EXPECT_NE(run_main({"--list-tests"}, s).out.find("All available test cases:\n  plain\n"), std::string::npos);
+}
+
+// Catch2 3's shards: every selected test in exactly one of them, and a shard past the count refused.
+TEST(Main, RunsTheShardItIsGiven)
+{
+    tavo::suite s;
+    for (char const* n : {"a", "b", "c", "d", "e"})
+        s.emplace_back([n] { ran.emplace_back(n); }, n);
+    for (std::size_t count : {1u, 2u, 3u, 7u}) {
+        std::multiset<std::string> seen;
+        for (std::size_t index = 0; index < count; ++index) {
+            ran.clear();
+            outcome const o = run_main(
+                {"--in-process", "--shard-count", std::to_string(count), "--shard-index", std::to_string(index)}, s);
+            EXPECT_TRUE(o.status == 0 || o.status == 2) << count << ' ' << index << o.err;
+            seen.insert(ran.begin(), ran.end());
+        }
+        EXPECT_EQ(seen, (std::multiset<std::string>{"a", "b", "c", "d", "e"})) << count;
+    }
+    for (std::vector<std::string> const& refused :
+         {std::vector<std::string>{"--shard-count", "2", "--shard-index", "2"},
+          {"--shard-count", "0"},
+          {"--shard-index", "x"}}) {
+        outcome const o = run_main(refused, s);
+        EXPECT_EQ(o.status, 2) << ::testing::PrintToString(refused);
+        EXPECT_EQ(o.err.rfind("tavo: ", 0), 0u) << o.err;
+    }
 }
 
 // A count of failed tests is a whole number above 0, told by the spelling that gave it.
@@ -775,7 +1077,7 @@ TEST(Main, SpeaksCatch2sCommandLine)
     }
     EXPECT_NE(here.out.find("<TestCase name=\"sums/one\" tags=\"[math]\""), std::string::npos) << here.out;
 
-    for (std::vector<std::string> const& refused : {std::vector<std::string>{"--use-colour", "yes"},
+    for (std::vector<std::string> const& refused : {std::vector<std::string>{"--use-colour", "always"},
                                                     {"--order", "random"},
                                                     {"-v", "loud"},
                                                     {"[unclosed"},

@@ -1,4 +1,8 @@
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -6,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <tavo/azure_listener.hpp>
 #include <tavo/catch_xml_listener.hpp>
+#include <tavo/github_listener.hpp>
+#include <tavo/gitlab_listener.hpp>
 #include <tavo/junit_listener.hpp>
 #include <tavo/tap_listener.hpp>
 #include <tavo/tavo.hpp>
@@ -14,6 +23,7 @@
 #include <tavo/tavo_info.hpp>
 #include <tavo/tavo_runner.hpp>
 #include <tavo/tavo_section.hpp>
+#include <tavo/teamcity_listener.hpp>
 
 namespace {
 
@@ -363,3 +373,75 @@ TEST(XmlEscape, KeepsWhatXmlCarriesAndReplacesTheRest)
 }
 
 } // namespace
+
+// Each CI format's escaping, on the same awkward texts: what its reader takes back as the text.
+TEST(CiEscape, EachFormatEscapesWhatItsReaderWouldMisread)
+{
+    struct row {
+        std::string in, github_data, github_property, azure_data, azure_property, teamcity, markdown;
+    };
+    row const rows[] = {
+        {"plain text", "plain text", "plain text", "plain text", "plain text", "plain text", "plain text"},
+        {"50% done", "50%25 done", "50%25 done", "50%AZP25 done", "50%AZP25 done", "50% done", "50% done"},
+        {"a\r\nb", "a%0D%0Ab", "a%0D%0Ab", "a%0D%0Ab", "a%0D%0Ab", "a|r|nb", "a<br>b"},
+        {"k: v, w", "k: v, w", "k%3A v%2C w", "k: v, w", "k: v, w", "k: v, w", "k: v, w"},
+        {"x; y]", "x; y]", "x; y]", "x; y]", "x%3B y%5D", "x; y|]", "x; y]"},
+        {"it's [a|b]", "it's [a|b]", "it's [a|b]", "it's [a|b]", "it's [a|b%5D", "it|'s |[a||b|]", "it's [a\\|b]"},
+        {"\xc2\x85 \xe2\x80\xa8 \xe2\x80\xa9 \xc3\xa9", "\xc2\x85 \xe2\x80\xa8 \xe2\x80\xa9 \xc3\xa9",
+         "\xc2\x85 \xe2\x80\xa8 \xe2\x80\xa9 \xc3\xa9", "\xc2\x85 \xe2\x80\xa8 \xe2\x80\xa9 \xc3\xa9",
+         "\xc2\x85 \xe2\x80\xa8 \xe2\x80\xa9 \xc3\xa9", "|x |l |p \xc3\xa9",
+         "\xc2\x85 \xe2\x80\xa8 \xe2\x80\xa9 \xc3\xa9"},
+    };
+    for (row const& r : rows) {
+        EXPECT_EQ(tavo::detail::github_data(r.in), r.github_data) << r.in;
+        EXPECT_EQ(tavo::detail::github_property(r.in), r.github_property) << r.in;
+        EXPECT_EQ(tavo::detail::azure_data(r.in), r.azure_data) << r.in;
+        EXPECT_EQ(tavo::detail::azure_property(r.in), r.azure_property) << r.in;
+        EXPECT_EQ(tavo::detail::teamcity_value(r.in), r.teamcity) << r.in;
+        EXPECT_EQ(tavo::detail::markdown_cell(r.in), r.markdown) << r.in;
+    }
+    EXPECT_EQ(tavo::detail::json_string("a\"b\\c\nd\x01"), "\"a\\\"b\\\\c\\nd\\u0001\"");
+}
+
+namespace {
+void fails_at_7() { throw tavo::test_failure("x == 1", "src/a.cpp", 7); }
+} // namespace
+
+// GitHub takes 50 annotations a job: the 50 first failures are annotated, one line counts the
+// rest, and the step summary's table holds every one.
+TEST(GithubListener, AnnotatesFiftyAndCountsTheRest)
+{
+    char summary_file[] = "/tmp/tavo_summary_XXXXXX";
+    int const fd = mkstemp(summary_file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    setenv("GITHUB_STEP_SUMMARY", summary_file, 1);
+    tavo::suite s;
+    for (int i = 0; i < 53; ++i)
+        s.push_back(tavo::test(&fails_at_7, "f" + std::to_string(i)));
+    s.push_back(tavo::test(&passes, "passes"));
+    std::ostringstream out;
+    tavo::github_listener lis(out);
+    tavo::makeRunner(lis)(s, "Many");
+    unsetenv("GITHUB_STEP_SUMMARY");
+    std::string const text = out.str();
+    std::size_t errors = 0;
+    for (std::size_t at = text.find("::error file=src/a.cpp,line=7,title=f"); at != std::string::npos;
+         at = text.find("::error file=src/a.cpp,line=7,title=f", at + 1))
+        ++errors;
+    EXPECT_EQ(errors, 50u) << text;
+    EXPECT_NE(text.find("::error file=src/a.cpp,line=7,title=f49::x == 1\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("title=f50::"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n::warning title=tavo::3 more failed checks and errors, not annotated"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n1 passed, 53 failed, 0 errors, 0 skipped\n"), std::string::npos) << text;
+    std::ifstream in(summary_file);
+    std::string const table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(summary_file);
+    EXPECT_EQ(table.rfind("### Many: what did not pass\n\n| test | where | failure |\n| --- | --- | --- |\n"
+                          "| f0 | src/a.cpp:7 | x == 1 |\n",
+                          0),
+              0u)
+        << table;
+    EXPECT_NE(table.find("| f52 | src/a.cpp:7 | x == 1 |\n"), std::string::npos) << table;
+}

@@ -4,16 +4,22 @@
 #ifndef TAVO_DETAIL_CATALOG_HPP
 #define TAVO_DETAIL_CATALOG_HPP
 
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <string>
 
+#include "../azure_listener.hpp"
 #include "../catch_xml_listener.hpp"
 #include "../eclipse_listener.hpp"
+#include "../github_listener.hpp"
+#include "../gitlab_listener.hpp"
 #include "../ide_stream_listener.hpp"
 #include "../junit_listener.hpp"
 #include "../plain_listener.hpp"
 #include "../tap_listener.hpp"
+#include "../teamcity_listener.hpp"
 #include "capture.hpp"
 #include "owned.hpp"
 #include "reporters.hpp"
@@ -42,11 +48,29 @@ inline owned<reporter> make_ide(std::ostream* file, run_options const&, output_c
     return make_owned<reporter_of<ide_stream_listener>>(*file);
 }
 
+// Colour on standard output: asked for, or by default on a terminal unless NO_COLOR says no (as
+// no-color.org asks), or forced by CLICOLOR_FORCE, for a pager that shows it. A file gets none.
+inline bool in_colour(run_options const& options)
+{
+    auto const set = [](char const* name) {
+        char const* v = std::getenv(name);
+        return v != nullptr && *v != '\0';
+    };
+    if (options.colour != colour_choice::automatic)
+        return options.colour == colour_choice::yes;
+    char const* force = std::getenv("CLICOLOR_FORCE");
+    if (force != nullptr && *force != '\0' && std::strcmp(force, "0") != 0)
+        return true;
+    return options.terminal && !set("NO_COLOR");
+}
+
 inline owned<reporter> make_plain(std::ostream* file, run_options const& options, output_capture const*)
 {
     plain_listener::options o;
     o.verbose = options.verbose;
     o.durations = options.durations;
+    o.colour = file == nullptr && in_colour(options);
+    o.slowest = options.slowest;
     return make_owned<reporter_of<plain_listener>>(file != nullptr ? *file : std::cout, o);
 }
 
@@ -65,6 +89,26 @@ inline owned<reporter> make_xml(std::ostream* file, run_options const& options, 
     return make_owned<reporter_of<catch_xml_listener>>(file != nullptr ? *file : std::cout, capture, options.durations);
 }
 
+inline owned<reporter> make_github(std::ostream* file, run_options const&, output_capture const*)
+{
+    return make_owned<reporter_of<github_listener>>(file != nullptr ? *file : std::cout);
+}
+
+inline owned<reporter> make_teamcity(std::ostream* file, run_options const&, output_capture const* capture)
+{
+    return make_owned<reporter_of<teamcity_listener>>(file != nullptr ? *file : std::cout, capture);
+}
+
+inline owned<reporter> make_azure(std::ostream* file, run_options const&, output_capture const*)
+{
+    return make_owned<reporter_of<azure_listener>>(file != nullptr ? *file : std::cout);
+}
+
+inline owned<reporter> make_gitlab(std::ostream* file, run_options const&, output_capture const*)
+{
+    return make_owned<reporter_of<gitlab_listener>>(file != nullptr ? *file : std::cout);
+}
+
 // The first is the default.
 inline constexpr reporter_kind reporter_catalog[] = {
     {"ide", "the IDE's line protocol, each record flushed as it happens", false, false, &make_ide},
@@ -72,17 +116,31 @@ inline constexpr reporter_kind reporter_catalog[] = {
     {"tap", "TAP version 13, for prove and other harnesses", false, false, &make_tap},
     {"junit", "a JUnit XML document, each test's output filed with it", true, true, &make_junit},
     {"xml", "Catch2's XML report for IDEs, each test case written as it ends", true, false, &make_xml},
+    {"github", "GitHub Actions' error annotations, at most 50; a summary table with GITHUB_STEP_SUMMARY", false, false,
+     &make_github},
+    {"teamcity", "TeamCity's service messages, a flowId per worker, each test's output filed with it", true, false,
+     &make_teamcity},
+    {"azure", "Azure Pipelines' logging commands, an error issue per failure", false, false, &make_azure},
+    {"gitlab-codequality", "GitLab's Code Quality JSON, an issue per failure, for a report file", false, false,
+     &make_gitlab},
     // A listing alone: with --list-tests, the tests as Catch2's JSON reporter lists them.
     {"json", "with --list-tests: Catch2's JSON listing, for catch_discover_tests", false, false, nullptr},
 };
 
-// Null for a name no reporter has.
+// Null for a name no reporter has. Catch2's console reporter, which IDEs ask for, is plain.
 inline reporter_kind const* find_reporter(std::string const& name)
 {
     for (reporter_kind const& k : reporter_catalog)
-        if (name == k.name)
+        if (name == k.name || (name == "console" && std::strcmp(k.name, "plain") == 0))
             return &k;
     return nullptr;
+}
+
+// The report on standard output when none is named: plain for a person at a terminal, the IDE's
+// protocol for a pipe or a file, which an IDE or a harness reads.
+inline reporter_choice default_report(run_options const& options)
+{
+    return {options.terminal ? find_reporter("plain") : &reporter_catalog[0], ""};
 }
 
 // "ide (the default), plain, tap or junit"

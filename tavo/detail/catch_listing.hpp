@@ -147,6 +147,18 @@ inline std::string catch_list(run_options const& o, char const* suite_name, suit
         listed_count = distinct;
         return out + counted(distinct, "tag") + "\n\n";
     }
+    if (o.quiet_verbosity) {
+        // Catch2 3's quiet listing, which its catch_discover_tests reads: each name as it is, to be
+        // given back as a test spec; only the line ends a name cannot hold are escaped.
+        for (std::size_t i : run) {
+            std::string const& name = view.facts[i].name;
+            for (char c : name)
+                out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+            out += '\n';
+        }
+        listed_count = run.size();
+        return out;
+    }
     out = o.selects ? "Matching test cases:\n" : "All available test cases:\n";
     for (std::size_t i : run) {
         test_facts const& t = view.facts[i];

@@ -93,7 +93,7 @@ inline bool get_texts(std::string const& in, std::size_t& at, lean_vector<std::s
 inline void put_failure(std::string& out, failure const& f)
 {
     out += static_cast<char>(f.shape);
-    for (std::string const* t : {&f.macro, &f.expression, &f.expanded, &f.message, &f.file})
+    for (std::string const* t : {&f.macro, &f.expression, &f.expanded, &f.difference, &f.message, &f.file})
         put_text(out, *t, false);
     put_number(out, static_cast<std::uint32_t>(f.line));
     put_texts(out, f.sections);
@@ -109,7 +109,7 @@ inline bool get_failure(std::string const& in, std::size_t& at, failure& f)
         return false;
     f.shape = static_cast<failure::form>(shape);
     bool null = false;
-    for (std::string* t : {&f.macro, &f.expression, &f.expanded, &f.message, &f.file})
+    for (std::string* t : {&f.macro, &f.expression, &f.expanded, &f.difference, &f.message, &f.file})
         if (!get_text(in, at, *t, null) || null)
             return false;
     std::uint32_t line = 0;

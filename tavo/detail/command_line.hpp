@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 
+#include "../tavo_version.hpp"
 #include "catalog.hpp"
 #include "converted.hpp"
 #include "platform.hpp"
@@ -203,12 +204,26 @@ inline option const* options_table(std::size_t& count)
              o.verbose = true;
              return std::string();
          }},
-        {"--durations", nullptr, "plain reporter: show each test's time (Catch2's spelling: --durations yes|no)",
+        {"--durations", nullptr,
+         "plain reporter: show each test's time in milliseconds (Catch2's spelling: --durations yes|no)",
          [](o_t& o, v_t v) {
              o.durations = v != "no";
              return std::string();
          },
          "-d", true},
+        {"--slowest", "N", "plain reporter: list the N slowest tests, with their times, at the end",
+         [](o_t& o, v_t v) {
+             std::uint64_t n = 0;
+             if (!read_count(v, n) || n == 0 || converted<std::size_t>(n) != n)
+                 return "--slowest needs a whole number above 0, not '" + v + "'";
+             o.slowest = converted<std::size_t>(n);
+             return std::string();
+         }},
+        {"--version", nullptr, "show tavo's version",
+         [](o_t& o, v_t) {
+             o.version = true;
+             return std::string();
+         }},
         {"--help", nullptr, "show this text",
          [](o_t& o, v_t) {
              o.help = true;
@@ -217,13 +232,16 @@ inline option const* options_table(std::size_t& count)
          "-h"},
         // The spellings of Catch2's command line, which the IDEs and CMake's catch_discover_tests
         // speak; --help lists them apart. Test specs come as plain arguments.
-        {"--list-tests", nullptr, "list the selected tests as Catch2 does (with --verbosity high, their file:line too)",
+        {"--list-tests", nullptr,
+         "list the selected tests as Catch2 3 does, with status 0 (with --verbosity high, their file:line too; "
+         "with --verbosity quiet, their names alone, one a line)",
          [](o_t& o, v_t) {
              o.catch_list = catch_listing::tests;
              return std::string();
          },
          "-l"},
-        {"--list-test-names-only", nullptr, "list the selected tests' names, one a line",
+        {"--list-test-names-only", nullptr,
+         "list the selected tests' names, one a line, with their count as the status (Catch2 2's rule)",
          [](o_t& o, v_t) {
              o.catch_list = catch_listing::names;
              return std::string();
@@ -289,9 +307,11 @@ inline option const* options_table(std::size_t& count)
              return std::string();
          },
          "-s"},
-        {"--verbosity", "LEVEL", "quiet, normal or high; high lists each test's file:line",
+        {"--verbosity", "LEVEL",
+         "quiet, normal or high; high lists each test's file:line, quiet has --list-tests list the names alone",
          [](o_t& o, v_t v) {
              o.high_verbosity = v == "high";
+             o.quiet_verbosity = v == "quiet";
              return one_of("--verbosity", v, {"quiet", "normal", "high"});
          },
          "-v"},
@@ -301,11 +321,30 @@ inline option const* options_table(std::size_t& count)
              return std::string();
          },
          "-#"},
-        {"--use-colour", "no", "accepted as no (or auto): tavo writes no colour",
-         [](o_t&, v_t v) {
-             return v == "yes" ? std::string("--use-colour yes: tavo writes no colour")
-                               : one_of("--use-colour", v, {"no", "auto"});
+        {"--shard-count", "N", "split the selected tests into N shards and run one of them (see --shard-index)",
+         [](o_t& o, v_t v) {
+             std::uint64_t n = 0;
+             if (!read_count(v, n) || n == 0 || converted<std::size_t>(n) != n)
+                 return "--shard-count needs a whole number above 0, not '" + v + "'";
+             o.order.shard_count = converted<std::size_t>(n);
+             return std::string();
          }},
+        {"--shard-index", "I", "run the shard of this index, from 0, below --shard-count",
+         [](o_t& o, v_t v) {
+             std::uint64_t n = 0;
+             if (!read_count(v, n) || converted<std::size_t>(n) != n)
+                 return "--shard-index needs a whole number, not '" + v + "'";
+             o.order.shard_index = converted<std::size_t>(n);
+             return std::string();
+         }},
+        {"--use-colour", "auto|yes|no",
+         "colour the plain report on standard output; auto (the default): when it is a terminal and NO_COLOR is "
+         "not set, or when CLICOLOR_FORCE is",
+         [](o_t& o, v_t v) {
+             o.colour = v == "yes" ? colour_choice::yes : v == "no" ? colour_choice::no : colour_choice::automatic;
+             return one_of("--use-colour", v, {"auto", "yes", "no"});
+         },
+         "--colour"},
     };
     count = sizeof table / sizeof table[0];
     return table;
@@ -357,10 +396,13 @@ inline std::string parse(int argc, char** argv, run_options& o)
         if (!problem.empty())
             return problem;
     }
+    if (o.order.shard_index >= o.order.shard_count)
+        return "--shard-index " + std::to_string(o.order.shard_index) + " is not below --shard-count " +
+               std::to_string(o.order.shard_count);
     // Catch2's --out names the file of the report it asks for with --reporter, or of the default.
     if (!o.out_file.empty()) {
         if (o.reporters.empty())
-            o.reporters.push_back({&reporter_catalog[0], ""});
+            o.reporters.push_back({&reporter_catalog[0], ""}); // a file takes the IDE's protocol
         reporter_choice* last = nullptr;
         for (reporter_choice& r : o.reporters)
             if (r.file.empty())
@@ -376,7 +418,9 @@ inline std::string parse(int argc, char** argv, run_options& o)
 inline std::string usage()
 {
     constexpr std::size_t column = 25, width = 97;
-    std::string out = "usage: PROGRAM [option...] [test spec...]   (a test program of tavo)\n";
+    // The second line is what an IDE's Catch2 support may match to learn the command line's version.
+    std::string out = "usage: PROGRAM [option...] [test spec...]   (a test program of tavo " TAVO_VERSION_STRING
+                      ")\nIt speaks tavo's options and, beside them, the command line of Catch2 v3.7.1.\n";
     auto const paragraph = [&out](std::string line, std::string const& text) {
         std::size_t from = 0;
         bool first = true;
@@ -422,7 +466,7 @@ inline std::string usage()
     }
     return out + "Names are listed with \\\\ for a backslash, \\n, \\r and \\t for line ends and tabs, and \\xHH "
                  "for other\ncontrol bytes. Exit status: 0 when every selected test passed, 1 when one did not, 2 "
-                 "on a usage\nerror or when no test is selected.\n";
+                 "on a usage\nerror or when no test is selected, 4 when every test that ran skipped.\n";
 }
 
 } // namespace tavo::detail

@@ -25,6 +25,7 @@ struct failure {
     std::string macro;                 // "TAVO_CHECK_EQUAL"; empty for a failure thrown by hand
     std::string expression;            // what the check was given, as written
     std::string expanded;              // the values, "1 vs 2"; empty when they could not be formatted
+    std::string difference;            // of two multi-line texts, the unified diff of their lines
     std::string message;               // of the message form
     lean_vector<std::string> sections; // the path it failed in, outermost first
     lean_vector<std::string> context;  // what TAVO_INFO and TAVO_CAPTURE held, outermost first
@@ -158,6 +159,31 @@ TAVO_COLD inline std::string joined(lean_vector<failure> const& all, std::size_t
 TAVO_COLD inline std::string after_failed_checks(lean_vector<failure> const& all, std::size_t total)
 {
     return " | after failed checks: " + joined(all, total, true);
+}
+
+// The diffs of the failures that have one, for a report with room for lines below the failure's:
+// each diff's lines after `indent`, the first diff of several after the line of its check.
+TAVO_COLD inline std::string differences(lean_vector<failure> const& all, char const* indent)
+{
+    std::string out;
+    std::size_t with = 0;
+    for (failure const& f : all)
+        if (!f.difference.empty())
+            ++with;
+    for (failure const& f : all) {
+        if (f.difference.empty())
+            continue;
+        if (with > 1)
+            out += std::string(indent) + "line " + std::to_string(f.line) + ":\n";
+        for (std::size_t from = 0; from < f.difference.size();) {
+            std::size_t end = f.difference.find('\n', from);
+            if (end == std::string::npos)
+                end = f.difference.size();
+            out += indent + f.difference.substr(from, end - from) + '\n';
+            from = end + 1;
+        }
+    }
+    return out;
 }
 
 } // namespace tavo::detail

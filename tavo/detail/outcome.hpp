@@ -297,6 +297,10 @@ test_outcome outcome_of_test(test const& t, Start&& start)
 // parts of each failure beside the record's line. Null when a listener is called by other code.
 inline test_outcome const* outcome_in_report = nullptr;
 
+// Which worker ran the test being started and reported, from 1 (its place among the supervisor's
+// workers); 0 in this process. A report that tells parallel flows apart reads it.
+inline std::size_t worker_in_report = 0;
+
 class reporting_outcome {
     test_outcome const* const before = outcome_in_report;
 

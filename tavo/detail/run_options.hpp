@@ -19,10 +19,14 @@ struct reporter_choice {
     std::string file;          // empty: standard output
 };
 
+// --use-colour: auto colours a report on a terminal.
+enum class colour_choice { automatic, yes, no };
+
 // The listings the IDEs' Catch2 support asks for.
 enum class catch_listing { none, tests, names, tags, reporters };
 
 struct run_options {
+    bool version = false; // --version
     bool help = false, list = false, verbose = false, durations = false, isolate = false;
     run_policy policy;             // when the run stops before its last test
     bool stop_in_debugger = false; // --break
@@ -38,10 +42,15 @@ struct run_options {
     // The Catch2 spellings' own wishes.
     catch_listing catch_list = catch_listing::none;
     bool high_verbosity = false;       // --verbosity high: listings with each test's file and line
+    bool quiet_verbosity = false;      // --verbosity quiet: --list-tests lists the names alone
     bool lexical = false;              // --order lex
     bool filenames_as_tags = false;    // -#: each test tagged [#file], its source's name without extension
     std::string out_file;              // -o, --out: the report's file
     lean_vector<std::string> sections; // -c, --section: the one section path to run
+    // What a person at a terminal sees.
+    bool terminal = false;                           // standard output is a terminal: the default report is plain
+    colour_choice colour = colour_choice::automatic; // --use-colour
+    std::size_t slowest = 0;                         // --slowest N
 };
 
 } // namespace tavo::detail

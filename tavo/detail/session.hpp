@@ -93,6 +93,34 @@ inline std::string file_stem(std::string const& path)
     return dot == 0 || dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// Counts the run's outcomes beside the reporters, for the exit status: a run whose every test
+// skipped passed nothing, and says so as Catch2 3 does, with status 4. Silenced as `reporter` is:
+// a header-only class has no source file to emit its vtable once.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wweak-vtables"
+#endif
+class outcome_tally final : public reporter {
+public:
+    std::size_t outcomes = 0, skips = 0;
+    void begin(suite const&, char const*) override {}
+    void end(suite const&, char const*) override {}
+    void start(test const&) override {}
+    void success(test const&, char const*) override { ++outcomes; }
+    void failure(test const&, test_failure const&) override { ++outcomes; }
+    void error(test const&, char const*) override { ++outcomes; }
+    void skipped(test const&, char const*) override
+    {
+        ++outcomes;
+        ++skips;
+    }
+    void prepare_last_words(test const&, last_words&) override {}
+    bool all_skipped() const { return outcomes != 0 && skips == outcomes; }
+};
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
 inline int usage_error(std::string const& message)
 {
     std::cerr << "tavo: " << message << " (see --help)\n";
@@ -137,7 +165,7 @@ class session {
     std::string open_reporters(bool at_descriptors)
     {
         if (options.reporters.empty())
-            options.reporters.push_back({&reporter_catalog[0], ""});
+            options.reporters.push_back(default_report(options));
         bool wanted = false, console = false;
         for (reporter_choice const& r : options.reporters) {
             wanted = wanted || r.kind->wants_capture;
@@ -200,6 +228,7 @@ class session {
         lean_vector<reporter*> to;
         for (auto const& r : reporters)
             to.push_back(r.get());
+        to.push_back(&tally);
         // The listener stack, outermost first:
         //   runner              sorts each test's outcome; its loop runs the tests as the policy says
         //   guarded_listener    in process: arms the crash guard once every reporter has started the
@@ -247,6 +276,7 @@ class session {
 
     int interrupted = 0;  // the signal that ended a supervised run early
     bool serving = false; // this program was started again as a worker (worker_start.hpp)
+    outcome_tally tally;
 
     // Empty when the options, the environment and the suite's names and tags make sense together,
     // else what is wrong.
@@ -288,10 +318,12 @@ class session {
                                " tests more times than one run holds (" + std::to_string(run_order::max_runs) +
                                " runs)");
         if (options.catch_list != catch_listing::none) {
-            // As Catch2 lists: nothing matched is an empty listing, and the status is the count.
+            // As Catch2 lists: nothing matched is an empty listing. The status is 0 for --list-tests,
+            // as Catch2 3 and its catch_discover_tests have it, and the count for the others, as
+            // Catch2 2 has it and its catch_discover_tests reads --list-test-names-only.
             std::size_t n = 0;
             std::cout << catch_list(options, name, view, options.order.apply(chosen), n) << std::flush;
-            return static_cast<int>(std::min<std::size_t>(n, 255));
+            return options.catch_list == catch_listing::tests ? 0 : static_cast<int>(std::min<std::size_t>(n, 255));
         }
         if (chosen.empty()) {
             std::cerr << "tavo: no test matches the selection; nothing was run\n";
@@ -361,7 +393,9 @@ class session {
             platform::default_action(interrupted);
             platform::raise_signal(interrupted);
         }
-        return passed && trouble.empty() ? 0 : 1;
+        if (!passed || !trouble.empty())
+            return 1;
+        return tally.all_skipped() ? 4 : 0;
     }
 
 public:
@@ -386,7 +420,7 @@ public:
     }
 
     // The exit status: 0 when every selected test passed, 1 when one did not, 2 when the options
-    // or the environment are wrong or select nothing.
+    // or the environment are wrong or select nothing, 4 when every test that ran skipped.
     int run()
     {
         std::string problem = check_options();

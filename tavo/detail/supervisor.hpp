@@ -117,6 +117,7 @@ class supervisor {
     supervision how;
     failure_count failures;
     lean_vector<slot> slots;
+    lean_vector<std::size_t> ran_by; // each test's worker, from 1, once it has started there
     // Ended, not yet reported: as many as there are workers, or a few more, so a plain list.
     lean_vector<std::pair<std::size_t, result>> done;
     std::size_t next_test = 0; // the first test not handed out
@@ -436,6 +437,8 @@ class supervisor {
             s.checks = 0;
             s.running = index;
             s.next = index + 1;
+            if (index < ran_by.size())
+                ran_by[index] = static_cast<std::size_t>(&s - slots.data()) + 1;
             set_deadline(s);
             return true;
         }
@@ -761,6 +764,7 @@ public:
     supervisor(suite const& tests, supervision h) : run(tests), how(std::move(h)), failures(how.policy)
     {
         slots.resize(std::max<std::size_t>(1, std::min(how.jobs, run.size())));
+        ran_by.resize(run.size(), 0);
         terminal = platform::terminal_in_foreground();
         if (terminal) {
             terminal_output_saved = platform::current_action(platform::signals::terminal_output);
@@ -794,6 +798,7 @@ public:
 
     ~supervisor()
     {
+        worker_in_report = 0;
         for (slot const& s : slots)
             if (s.pid > 0)
                 kill_worker(s);
@@ -834,6 +839,7 @@ public:
                 running = running || s.running == k;
             if (!started && (ended_now || running)) {
                 started = true;
+                worker_in_report = k < ran_by.size() ? ran_by[k] : 0;
                 try {
                     r.start(t);
                 } catch (...) {

@@ -76,7 +76,7 @@ public:
                 return {};
         // Beside the report the command line asked for, so the test's log still shows the run.
         if (o.reporters.empty())
-            o.reporters.push_back({&reporter_catalog[0], ""});
+            o.reporters.push_back(default_report(o));
         o.reporters.push_back({junit, xml});
         return {};
     }

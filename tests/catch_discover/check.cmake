@@ -58,7 +58,7 @@ endif()
 message(STATUS "catch_discover_tests: every test found by its name and run once")
 
 # One suite for Catch2 2.13 and for tavo: the same listings, byte for byte but for the sources'
-# paths, and the same exit statuses.
+# paths, and the same exit statuses but for --list-tests, which follows Catch2 3.
 foreach(args "--list-tests" "--list-tags" "--list-test-names-only" "[fast]|--list-tests" "[io]|--list-tags"
              "--list-tests|--verbosity|high" "-l|~[fast]")
   string(REPLACE "|" ";" args "${args}")
@@ -66,6 +66,10 @@ foreach(args "--list-tests" "--list-tags" "--list-test-names-only" "[fast]|--lis
     execute_process(COMMAND ${build}/${kind}_suite ${args} RESULT_VARIABLE status_${kind} OUTPUT_VARIABLE out_${kind})
     string(REGEX REPLACE "[^ \n]*_suite\\.cpp:[0-9]+" "FILE:LINE" out_${kind} "${out_${kind}}")
   endforeach()
+  # --list-tests ends with status 0, as Catch2 3 has it; the other listings with the count, as 2.13.
+  if("${args}" MATCHES "(^|;)(--list-tests|-l)(;|$)")
+    set(status_catch2 0)
+  endif()
   if(NOT out_catch2 STREQUAL out_tavo OR NOT status_catch2 EQUAL status_tavo)
     message(FATAL_ERROR "'${args}': Catch2 lists (status ${status_catch2})\n${out_catch2}\ntavo (status ${status_tavo})\n${out_tavo}")
   endif()
@@ -77,7 +81,7 @@ string(JSON count LENGTH "${json}" listings tests)
 string(JSON name GET "${json}" listings tests 1 name)
 string(JSON tags GET "${json}" listings tests 1 tags)
 string(JSON line GET "${json}" listings tests 1 source-location line)
-if(NOT version EQUAL 1 OR NOT count EQUAL 7 OR NOT status EQUAL 7 OR NOT name STREQUAL "fails twice"
+if(NOT version EQUAL 1 OR NOT count EQUAL 7 OR NOT status EQUAL 0 OR NOT name STREQUAL "fails twice"
    OR NOT tags STREQUAL "[ \"slow\", \"io\" ]" OR NOT line EQUAL 15)
   message(FATAL_ERROR "the JSON listing (status ${status}) is not as expected:\n${json}")
 endif()

@@ -16,6 +16,9 @@ endfunction()
 
 if(MODE STREQUAL "package" OR MODE STREQUAL "pkg-config")
   run(${CMAKE_COMMAND} --install ${TAVO_BINARY_DIR} --prefix ${WORK_DIR}/prefix)
+  if(NOT EXISTS ${WORK_DIR}/prefix/share/doc/tavo/LICENSE)
+    message(FATAL_ERROR "the install has no share/doc/tavo/LICENSE")
+  endif()
 endif()
 
 if(MODE STREQUAL "pkg-config")
@@ -45,6 +48,14 @@ if(MODE STREQUAL "pkg-config")
   execute_process(COMMAND ${WORK_DIR}/prebuilt --reporter plain OUTPUT_VARIABLE report RESULT_VARIABLE status)
   if(NOT status STREQUAL "0" OR NOT report STREQUAL "\n2 passed, 0 failed, 0 errors, 0 skipped, 2 checks\n")
     message(FATAL_ERROR "the program on the prebuilt main from pkg-config did not pass (${status}):\n${report}")
+  endif()
+  # One version: what the program says is what pkg-config says.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env PKG_CONFIG_PATH=${WORK_DIR}/prefix/share/pkgconfig
+                          pkg-config --modversion tavo tavo-main OUTPUT_VARIABLE versions)
+  execute_process(COMMAND ${WORK_DIR}/prebuilt --version OUTPUT_VARIABLE told)
+  string(REGEX REPLACE "^tavo " "" told_version "${told}")
+  if(NOT told MATCHES "^tavo [0-9]+\\.[0-9]+\\.[0-9]+\n$" OR NOT versions STREQUAL "${told_version}${told_version}")
+    message(FATAL_ERROR "pkg-config says\n${versions}the program says\n${told}")
   endif()
   return()
 endif()
@@ -80,6 +91,15 @@ function(expect_label_passes label count what)
 endfunction()
 
 expect_label_passes(discovered 3 "the three discovered tests")
+
+# One version: the package's, as find_package gave it, is what the program says.
+if(MODE STREQUAL "package")
+  file(READ ${WORK_DIR}/build/tavo_version.txt package_version)
+  execute_process(COMMAND ${WORK_DIR}/build/prebuilt --version OUTPUT_VARIABLE told)
+  if(NOT told STREQUAL "tavo ${package_version}\n")
+    message(FATAL_ERROR "find_package gave version ${package_version}; the program says ${told}")
+  endif()
+endif()
 
 # The prebuilt main: its tests one by one and the whole program under CTest, the suite named after
 # the program, and a program that defines main as well does not link.

@@ -10,13 +10,13 @@ source "$(dirname "$0")/../hostile.sh"
 
 src=$(cd "$(dirname "$0")" && pwd)/program.cpp
 expected="
-error: failsThenCrashes: crashed: SIGSEGV | after failed checks: $src:16: TAVO_EXPECT_EQUAL(2 * 2, 5): 4 vs 5 | line 17: TAVO_EXPECT(false): false
+$src:13: error: failsThenCrashes: crashed: SIGSEGV | after failed checks: $src:16: TAVO_EXPECT_EQUAL(2 * 2, 5): 4 vs 5 | line 17: TAVO_EXPECT(false): false
 
-error: failsThenExits: exited with status 3 (in section 'one step' at $src:23) | after failed checks: $src:25: one step: TAVO_EXPECT_EQUAL(1, 2): 1 vs 2
+$src:21: error: failsThenExits: exited with status 3 (in section 'one step' at $src:23) | after failed checks: $src:25: one step: TAVO_EXPECT_EQUAL(1, 2): 1 vs 2
 
-error: failsThenHangs: timed out after 1 s | after failed checks: $src:32: TAVO_EXPECT(0 > 1): 0 > 1
+$src:30: error: failsThenHangs: timed out after 1 s | after failed checks: $src:32: TAVO_EXPECT(0 > 1): 0 > 1
 
-error: failsOnAThreadThenAborts: crashed: SIGABRT | after failed checks: $src:38: TAVO_EXPECT(2 < 1): 2 < 1
+$src:36: error: failsOnAThreadThenAborts: crashed: SIGABRT | after failed checks: $src:38: TAVO_EXPECT(2 < 1): 2 < 1
 
 1 passed, 0 failed, 4 errors, 0 skipped, 6 checks"
 
@@ -33,19 +33,20 @@ supervised)
 in_process)
   # The crash guard's last words: bytes some report would escape show as '?'; the checks are
   # not counted. A test that calls _Exit leaves no words in process at all, so it is not here.
-  for t in "failsThenCrashes:139:crashed: SIGSEGV | after failed checks: $src:16: TAVO_EXPECT_EQUAL(2 * 2, 5): 4 vs 5 | line 17: TAVO_EXPECT(false): false" \
-    "failsThenHangs:1:timed out after 1 s | after failed checks: $src:32: TAVO_EXPECT(0 ? 1): 0 ? 1" \
-    "failsOnAThreadThenAborts:134:crashed: SIGABRT | after failed checks: $src:38: TAVO_EXPECT(2 ? 1): 2 ? 1"; do
+  for t in "failsThenCrashes:139:13:crashed: SIGSEGV | after failed checks: $src:16: TAVO_EXPECT_EQUAL(2 * 2, 5): 4 vs 5 | line 17: TAVO_EXPECT(false): false" \
+    "failsThenHangs:1:30:timed out after 1 s | after failed checks: $src:32: TAVO_EXPECT(0 ? 1): 0 ? 1" \
+    "failsOnAThreadThenAborts:134:36:crashed: SIGABRT | after failed checks: $src:38: TAVO_EXPECT(2 ? 1): 2 ? 1"; do
     name=${t%%:*} rest=${t#*:}
-    status=${rest%%:*} record=${rest#*:}
+    status=${rest%%:*} rest=${rest#*:}
+    line=${rest%%:*} record=${rest#*:}
     for reporter in plain ide junit; do
       "$program" --in-process --timeout 1 --run "$name" --reporter $reporter >"$dir/out" 2>"$dir/err"
       got=$?
       [[ $got -eq $status ]] || fail "$name $reporter: exit status $got, not $status; standard error: $(cat "$dir/err")"
       case $reporter in
-      plain) want="error: $name: $record" ;;
+      plain) want="$src:$line: error: $name: $record" ;;
       ide) want="#error $name $record" ;;
-      junit) want="<error message=\"$record\" type=\"error\">$record</error>" ;;
+      junit) want="<error message=\"$record\" type=\"error\">$src:$line: $record</error>" ;;
       esac
       grep -qxF -- "$want" <(sed 's/^ *//' "$dir/out") || fail "$name $reporter: no line '$want' in: $(cat "$dir/out")"
     done

@@ -30,14 +30,21 @@ if (suite.name, (suite.tests, suite.failures, suite.errors, suite.skipped)) != (
 cases = list(suite)
 if [c.name for c in cases] != expected[1]:
     problems.append(f"names {[c.name for c in cases]!r}")
+# An error's text starts at its test's site, misbehaving.cpp:LINE: , as a failure's at its check.
+def at_site(text, why):
+    head, _, rest = (text or "").partition(".cpp:")
+    line, _, told = rest.partition(": ")
+    return head.endswith("misbehaving") and line.isdigit() and told == why
+
+
 outcomes = [[type(r).__name__ for r in c.result] for c in cases]
 if outcomes != expected[2]:
     problems.append(f"outcomes {outcomes!r}")
-elif reason is not None and (cases[2].result[0].message, cases[2].result[0].text) != (reason, reason):
+elif reason is not None and (cases[2].result[0].message != reason or not at_site(cases[2].result[0].text, reason)):
     problems.append(f"error {cases[2].result[0].message!r} / {cases[2].result[0].text!r}")
 if ender == "supervised" and outcomes == expected[2]:
     told = [(c.result[0].message, c.result[0].text) for c in cases[3:]]
-    if told != [("exited with status 0",) * 2, ("timed out after 0.5 s",) * 2]:
+    if [m for m, _ in told] != ["exited with status 0", "timed out after 0.5 s"] or not all(at_site(t, m) for m, t in told):
         problems.append(f"errors {told!r}")
 if len(cases) > 1 and (cases[1].system_out, cases[1].system_err) != ("working...still working...", "a warning"):
     problems.append(f"chatty's output {cases[1].system_out!r} / {cases[1].system_err!r}")

@@ -39,7 +39,7 @@ run() {
   report_holds "$dir/report.xml" || fail "$*: the JUnit report: $(cat "$dir/report.xml")"
   # Each test's record once on the console too: a test run twice would show twice.
   local records
-  records=$(grep -c '^error: logsIntoEveryPipe: ' "$dir/out")
+  records=$(grep -c '^[^ ]*: error: logsIntoEveryPipe: ' "$dir/out")
   [[ $records -eq 1 ]] || fail "$*: $records error records for logsIntoEveryPipe: $(cat "$dir/out")"
   grep -q '^6 passed, 0 failed, 1 errors' "$dir/out" || fail "$*: the closing count: $(cat "$dir/out")"
 }

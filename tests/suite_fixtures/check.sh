@@ -8,14 +8,15 @@ set -u
 # shellcheck source=../hostile.sh
 source "$(dirname "$0")/../hostile.sh"
 
+src=$(cd "$(dirname "$0")" && pwd)/program.cpp
 errors="
-error: connects: set_up_suite of no_server failed: threw: no server
+$src:34: error: connects: set_up_suite of no_server failed: threw: no server
 
-error: sends: set_up_suite of no_server failed: threw: no server
+$src:35: error: sends: set_up_suite of no_server failed: threw: no server
 
-error: starts: set_up_suite of half_ready failed: TAVO_EXPECT_EQUAL(1, 2): 1 vs 2
+$src:36: error: starts: set_up_suite of half_ready failed: TAVO_EXPECT_EQUAL(1, 2): 1 vs 2
 
-error: stops: set_up_suite of half_ready failed: TAVO_EXPECT_EQUAL(1, 2): 1 vs 2
+$src:37: error: stops: set_up_suite of half_ready failed: TAVO_EXPECT_EQUAL(1, 2): 1 vs 2
 "
 
 case $case in

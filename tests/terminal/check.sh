@@ -95,7 +95,8 @@ foreground) run foreground - - --filter -waitsForCtrlC ;;
 two_workers) run foreground - - --jobs 2 --filter -waitsForCtrlC ;;
 background) run background SIGTTOU setsTheModesAgain,readsRawInput,setsTheModesLast --filter -waitsForCtrlC ;;
 ctrl_c)
-  on_a_terminal ctrl_c "$program" --filter waitsForCtrlC 2>"$dir/out"
+  # The IDE's protocol, named: on a terminal the default report is plain, which tells no start.
+  on_a_terminal ctrl_c "$program" --reporter ide --filter waitsForCtrlC 2>"$dir/out"
   got=$?
   [[ $got -ne 124 ]] || fail "the run was not interrupted; it wrote: $(cat "$dir/out")"
   # The shell's status for an end by SIGINT, as the session leader passes it on.

@@ -73,6 +73,16 @@ inline long long monotonic_nanoseconds()
 
 inline process_id current_process() { return ::getpid(); }
 
+// The working directory, empty when the system cannot say.
+inline std::string current_directory()
+{
+    std::string path(4096, '\0');
+    if (::getcwd(&path[0], path.size()) == nullptr)
+        return {};
+    path.resize(path.find('\0'));
+    return path;
+}
+
 // Out at once, past every destructor, exit handler and stdio buffer. Async-signal-safe.
 [[noreturn]] inline void end_process_now(int status) { ::_exit(status); }
 

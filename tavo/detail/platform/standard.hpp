@@ -39,6 +39,9 @@ inline bool close_descriptor(int) { return true; }
 using process_id = int;
 inline process_id current_process() { return 0; }
 
+// No working directory is known here: empty.
+inline std::string current_directory() { return {}; }
+
 [[noreturn]] inline void end_process_now(int status) { std::_Exit(status); }
 
 inline long long monotonic_nanoseconds()

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include <direct.h>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -84,6 +85,16 @@ inline bool empty_file(int fd)
 inline int open_report_file(char const* path)
 {
     return ::_open(path, _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+// The working directory, empty when the system cannot say.
+inline std::string current_directory()
+{
+    std::string path(4096, '\0');
+    if (::_getcwd(&path[0], static_cast<int>(path.size())) == nullptr)
+        return {};
+    path.resize(path.find('\0'));
+    return path;
 }
 
 using process_id = int;

@@ -1,0 +1,156 @@
+// github_listener: GitHub Actions' workflow commands, one error annotation a failed check or error,
+// which GitHub shows on the line of the source in the run and the pull request.
+#ifndef TAVO_GITHUB_LISTENER_HPP
+#define TAVO_GITHUB_LISTENER_HPP
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <ostream>
+#include <string>
+
+#include "detail/annotations.hpp"
+#include "detail/lean_vector.hpp"
+#include "detail/output.hpp"
+#include "detail/platform/basic.hpp"
+#include "detail/text.hpp"
+#include "tavo_listener.hpp"
+
+namespace tavo {
+namespace detail {
+
+// A workflow command's message: '%', CR and LF escaped, as GitHub's documentation says.
+inline std::string github_data(std::string const& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '%'    ? std::string("%25")
+               : c == '\r' ? std::string("%0D")
+               : c == '\n' ? std::string("%0A")
+                           : std::string(1, c);
+    return out;
+}
+
+// A property of the command (file=, title=): the message's escapes, and ':' and ',' too.
+inline std::string github_property(std::string const& text)
+{
+    std::string out;
+    for (char c : github_data(text))
+        out += c == ':' ? std::string("%3A") : c == ',' ? std::string("%2C") : std::string(1, c);
+    return out;
+}
+
+// A cell of a Markdown table: '|' escaped, line ends as <br>.
+inline std::string markdown_cell(std::string const& text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '|'    ? std::string("\\|")
+               : c == '\n' ? std::string("<br>")
+               : c == '\r' ? std::string()
+                           : std::string(1, c);
+    return out;
+}
+
+} // namespace detail
+
+// Each failed check and error is an `::error file=F,line=L,title=T::message` line on standard
+// output, written as it happens; GitHub takes at most 50 a job, so after the 50th the rest are
+// counted and one line at the end says how many were not annotated. With GITHUB_STEP_SUMMARY set,
+// the end appends a Markdown table of every failure to that file, for the run's summary page.
+class github_listener {
+public:
+    static constexpr std::size_t annotations_shown = 50; // GitHub's cap per job
+
+private:
+    detail::record_output out;
+    std::size_t shown = 0, hidden = 0, passed = 0, failed = 0, errors = 0, skips = 0;
+    std::string summary; // the table's rows
+    std::string here = detail::platform::current_directory();
+    std::string words_head;
+
+    void annotate(test const& t, detail::lean_vector<detail::annotation> const& all)
+    {
+        std::string text;
+        for (detail::annotation const& a : all) {
+            std::string const file = detail::relative_to(a.file, here);
+            std::string const where = file.empty() ? std::string() : file + ':' + std::to_string(a.line);
+            summary += "| " + detail::markdown_cell(t.name()) + " | " + detail::markdown_cell(where) + " | " +
+                       detail::markdown_cell(a.text) + " |\n";
+            if (shown == annotations_shown) {
+                ++hidden;
+                continue;
+            }
+            ++shown;
+            std::string props;
+            if (!file.empty())
+                props = " file=" + detail::github_property(file) + ",line=" + std::to_string(a.line) + ',';
+            else
+                props = " ";
+            text += "::error" + props + "title=" + detail::github_property(t.name()) +
+                    "::" + detail::github_data(a.difference.empty() ? a.text : a.text + '\n' + a.difference) + '\n';
+        }
+        if (!text.empty())
+            out.write(text);
+    }
+
+public:
+    github_listener() : out(std::cout) {}
+    explicit github_listener(std::ostream& o) : out(o) {}
+
+    void begin(suite const&, char const*)
+    {
+        shown = hidden = passed = failed = errors = skips = 0;
+        summary.clear();
+    }
+    void start(test const&) {}
+    void success(test const&, char const*) { ++passed; }
+    void skipped(test const&, char const*) { ++skips; }
+    void failure(test const& t, test_failure const& e)
+    {
+        ++failed;
+        annotate(t, detail::failure_annotations(e));
+    }
+    void error(test const& t, char const* what)
+    {
+        ++errors;
+        annotate(t, detail::error_annotations(t, what));
+    }
+
+    void end(suite const&, char const* info)
+    {
+        std::string text;
+        if (hidden != 0)
+            text += "::warning title=tavo::" + std::to_string(hidden) +
+                    " more failed checks and errors, not annotated: GitHub shows " + std::to_string(annotations_shown) +
+                    " a job\n";
+        text += std::to_string(passed) + " passed, " + std::to_string(failed) + " failed, " + std::to_string(errors) +
+                " errors, " + std::to_string(skips) + " skipped\n";
+        out.write(text);
+        char const* const path = std::getenv("GITHUB_STEP_SUMMARY");
+        if (path == nullptr || *path == '\0' || summary.empty())
+            return;
+        if (std::FILE* f = std::fopen(path, "a")) {
+            std::string const table = "### " + detail::markdown_cell(detail::printable(info)) +
+                                      ": what did not pass\n\n| test | where | failure |\n| --- | --- | --- |\n" +
+                                      summary + '\n';
+            std::fwrite(table.data(), 1, table.size(), f);
+            std::fclose(f);
+        }
+    }
+
+    // For the crash guard: the running test's error, without a site, since the reason comes raw.
+    template <class Words>
+    void prepare_last_words(test const& t, Words& w)
+    {
+        words_head = "\n::error title=" + detail::github_property(t.name()) + "::";
+        w.add(out.fd(), words_head);
+        w.add_reason(out.fd());
+        w.add(out.fd(), "\n", 1);
+    }
+};
+
+} // namespace tavo
+
+#endif

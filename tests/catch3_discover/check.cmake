@@ -1,0 +1,88 @@
+# Script mode: builds the project beside this file and checks that CTest has every test of the
+# program once under each of the three modules' prefixes, runs each once, fails the failing one
+# and counts the skipping one as skipped.
+#   -DTAVO_SOURCE_DIR=... -DWORK_DIR=... -DCXX=... -DGENERATOR=... -DCATCH3_MODULE_DIR=...
+#   -DCATCH2_MODULE_DIR=... [-DCXX_FLAGS=...]
+cmake_policy(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK_DIR})
+set(build ${WORK_DIR}/build)
+execute_process(COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${build} -G ${GENERATOR}
+                        -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DTAVO_SOURCE_DIR=${TAVO_SOURCE_DIR}
+                        -DCATCH3_MODULE_DIR=${CATCH3_MODULE_DIR} -DCATCH2_MODULE_DIR=${CATCH2_MODULE_DIR}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "configuring failed:\n${out}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "building failed (a module's listing refused?):\n${out}")
+endif()
+
+# A ';' is written <semicolon> here, since a CMake list would cut the name at it.
+set(names "plain name" "with, a comma" "with [brackets]" [=[back\slash]=] "semi<semicolon>colon" [=["quoted" name]=]
+    "Plain Name Too" "fails, as it should" "skips, as it should")
+execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${build} --show-only=json-v1 OUTPUT_VARIABLE json)
+string(JSON count LENGTH "${json}" tests)
+set(got)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+  string(JSON name GET "${json}" tests ${i} name)
+  string(REPLACE ";" "<semicolon>" name "${name}")
+  list(APPEND got "${name}")
+endforeach()
+foreach(prefix "v3." "v2." "tavo.")
+  foreach(name IN LISTS names)
+    set(shown "${name}")
+    # 2.13's module reads --list-test-names-only, where tavo writes names as --list does and a ';'
+    # escaped, since the module reads a list.
+    if(prefix STREQUAL "v2." AND name STREQUAL "semi<semicolon>colon")
+      set(shown [=[semi\x3bcolon]=])
+    elseif(prefix STREQUAL "v2." AND name STREQUAL [=[back\slash]=])
+      set(shown [=[back\\slash]=])
+    endif()
+    list(FIND got "${prefix}${shown}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "CTest has no test '${prefix}${shown}'; it has\n  ${got}")
+    endif()
+  endforeach()
+endforeach()
+list(LENGTH names per_module)
+math(EXPR all "3 * ${per_module}")
+if(NOT count EQUAL all)
+  message(FATAL_ERROR "CTest has ${count} tests, not ${all}:\n  ${got}")
+endif()
+
+set(log ${WORK_DIR}/ran.log)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env RAN_LOG=${log} ${CMAKE_CTEST_COMMAND} --test-dir ${build}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+foreach(prefix "v3." "v2." "tavo.")
+  foreach(want "${prefix}fails, as it should (Failed)" "${prefix}skips, as it should (Skipped)")
+    string(FIND "${out}" " - ${want}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "CTest does not say '${want}':\n${out}")
+    endif()
+  endforeach()
+endforeach()
+string(REGEX MATCHALL "\\(Failed\\)" failed "${out}")
+list(LENGTH failed failed)
+math(EXPR passing "${all} - 6")
+string(FIND "${out}" "tests passed, 3 tests failed out of ${all}" summary)
+if(status EQUAL 0 OR NOT failed EQUAL 3 OR summary EQUAL -1)
+  message(FATAL_ERROR "CTest did not pass ${passing}, fail 3 and skip 3:\n${out}")
+endif()
+file(READ ${log} ran)
+string(REPLACE ";" "<semicolon>" ran "${ran}")
+string(REPLACE "\n" ";" ran "${ran}")
+foreach(name IN LISTS names)
+  set(times 0)
+  foreach(line IN LISTS ran)
+    if(line STREQUAL name)
+      math(EXPR times "${times} + 1")
+    endif()
+  endforeach()
+  if(NOT times EQUAL 3)
+    message(FATAL_ERROR "'${name}' ran ${times} times, not once under each module:\n${ran}")
+  endif()
+endforeach()
+message(STATUS "Catch2 3's and 2.13's catch_discover_tests and tavo_discover_tests: every test found, run once, "
+               "failures failed, skips skipped")
