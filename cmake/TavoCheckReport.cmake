@@ -11,6 +11,7 @@ if(DEFINED TAVO_RUN)
 elseif(DEFINED PROGRAM)
   set(program "${PROGRAM}")
   set(args_code "")
+  set(emulator_code "")
 else()
   message(FATAL_ERROR "TavoCheckReport: neither TAVO_RUN nor PROGRAM is set")
 endif()
@@ -20,6 +21,9 @@ endif()
 # error goes straight through; standard output shows as it comes where CMake can echo it (3.18
 # and later), else once the program has ended.
 _tavo_bracket(program_code "${program}")
+if(NOT DEFINED emulator_code) # a run file written before emulators were known
+  set(emulator_code "")
+endif()
 set(echo "")
 if(NOT CMAKE_VERSION VERSION_LESS 3.18)
   set(echo " ECHO_OUTPUT_VARIABLE")
@@ -29,7 +33,7 @@ if(DEFINED TAVO_RUN)
 else()
   set(run_code "${CMAKE_CURRENT_BINARY_DIR}/tavo_check_report.run.cmake")
 endif()
-file(WRITE "${run_code}" "execute_process(COMMAND ${program_code}${args_code} RESULT_VARIABLE status
+file(WRITE "${run_code}" "execute_process(COMMAND ${emulator_code}${program_code}${args_code} RESULT_VARIABLE status
                                           OUTPUT_VARIABLE report${echo})\n")
 include("${run_code}")
 if(echo STREQUAL "")

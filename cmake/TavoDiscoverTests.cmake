@@ -6,7 +6,8 @@
 #
 # Registers every test of a tavo program (one whose main is TAVO_MAIN or tavo::main) as a CTest
 # test of its own, named <prefix><test name><suffix> and run as `<program> --run <name> <arg>...`;
-# the program's exit status decides (4, every test that ran skipped, is a skip: SKIP_RETURN_CODE 4).
+# the program's exit status decides (4, every test that ran skipped, is a skip: SKIP_RETURN_CODE 4),
+# under the target's CROSSCOMPILING_EMULATOR when cross compiling (Wine for a Windows build).
 # The tests come from `<program> --list --verbose`, after the
 # program is linked (POST_BUILD, the default) or when ctest starts (PRE_TEST, for programs that
 # cannot run during the build). A test's tags become its labels, after LABELS; PROPERTIES then
@@ -92,13 +93,19 @@ function(tavo_discover_tests)
   endforeach()
   set(target ${arg_TARGET})
   set(program $<TARGET_FILE:${arg_TARGET}>)
+  # A program built for another system (Windows, from Linux) runs under the target's emulator, Wine
+  # say, for the listing and for each test alike.
+  set(emulator "")
+  if(CMAKE_CROSSCOMPILING)
+    get_property(emulator TARGET ${arg_TARGET} PROPERTY CROSSCOMPILING_EMULATOR)
+  endif()
   set(working_directory ${arg_WORKING_DIRECTORY})
   set(timeout ${arg_DISCOVERY_TIMEOUT})
   set(prefix "${arg_TEST_PREFIX}")
   set(suffix "${arg_TEST_SUFFIX}")
   set(labels "${arg_LABELS}") # stays a list: the labels every test gets
   set(params "")
-  foreach(name target program working_directory timeout prefix suffix labels extra_args_code properties_code tests_file)
+  foreach(name target program emulator working_directory timeout prefix suffix labels extra_args_code properties_code tests_file)
     _tavo_bracket(value "${${name}}")
     string(APPEND params "set(${name} ${value})\n")
   endforeach()

@@ -43,7 +43,7 @@ endfunction()
 # the generated code as a bracket argument.
 function(_tavo_discover_tests params_file)
   include("${params_file}")
-  execute_process(COMMAND "${program}" --list --verbose WORKING_DIRECTORY "${working_directory}" TIMEOUT ${timeout}
+  execute_process(COMMAND ${emulator} "${program}" --list --verbose WORKING_DIRECTORY "${working_directory}" TIMEOUT ${timeout}
                   RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
   if(NOT status STREQUAL "0")
     if(status MATCHES "^[0-9]+$")
@@ -64,6 +64,13 @@ function(_tavo_discover_tests params_file)
   endif()
 
   _tavo_bracket(program_code "${program}")
+  # The emulator's command, when there is one, before the program's, each word a bracket argument.
+  set(emulator_code "")
+  foreach(word IN LISTS emulator)
+    _tavo_bracket(word_code "${word}")
+    string(APPEND emulator_code "${word_code} ")
+  endforeach()
+  set(program_code "${emulator_code}${program_code}")
   _tavo_bracket(directory_code "${working_directory}")
   set(partial "${tests_file}.partial")
   file(WRITE "${partial}" "")

@@ -109,8 +109,8 @@ class crash_guard {
 
     static void on_crash(int sig)
     {
-        detail::named_signal const* const known = detail::find_signal(sig);
-        say(known != nullptr ? known->crashed : "crashed");
+        char const* const words = detail::crash_words(sig);
+        say(words != nullptr ? words : "crashed");
         // The handler was reset on entry: the signal, raised again, ends the process as it would
         // have without us, with the status a caller expects of it.
         detail::platform::raise_signal(sig);
@@ -217,7 +217,10 @@ public:
         s.installed = true;
         arm();
         std::atexit(&on_exit);
+#if !defined(__GLIBCXX__) || defined(_GLIBCXX_HAVE_AT_QUICK_EXIT)
+        // MinGW's C runtime has no quick_exit, and so no std::at_quick_exit either.
         std::at_quick_exit(&on_quick_exit);
+#endif
     }
 
     // Ends the timeout's thread, at the end of a run: a later run in this program finds the process

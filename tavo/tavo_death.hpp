@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "detail/child.hpp"
+#include "detail/death_call.hpp"
+#include "detail/death_start.hpp"
 #include "detail/output.hpp"
 #include "detail/platform.hpp"
 #include "detail/signals.hpp"
@@ -198,11 +200,38 @@ inline void watch_child(child_process& child, int failures_fd, std::string& err,
     failures.finish();
 }
 
+// The child's side: the statement, its standard output nowhere and its standard error to `err`,
+// the checks that fail in it sent through `failures`, how it ended written to `note` if it did not
+// end the process; then out.
+template <class Statement>
+[[noreturn]] void run_statement_here(Statement& statement, int err, int note, int failures)
+{
+    for (int i = 0; i < crash_signal_count; ++i)
+        platform::default_action(known_signals[i].number);
+    int const nowhere = platform::open_null_output();
+    platform::duplicate_onto(nowhere, 1);
+    platform::duplicate_onto(err, 2);
+    failures_to_parent::start(failures);
+    std::string said = "r";
+    try {
+        statement();
+    } catch (test_failure const& e) {
+        failures_to_parent::thrown(e);
+        said = "t" + std::string("a failed check: ") + e.reason;
+    } catch (...) {
+        said = "t" + current_exception_text();
+    }
+    flush_standard_streams();
+    write_all(note, said.data(), said.size());
+    platform::end_process_now(0);
+}
+
 // In the child the statement's standard output goes nowhere, so no report is written into; its
 // standard error comes back to be shown, and a crash is the system's, not the crash guard's. The
-// checks that fail in it come back to fail the test here.
+// checks that fail in it come back to fail the test here. `number` is the check's among the test's
+// death checks.
 template <class Statement>
-child_ending end_in_child(Statement&& statement)
+child_ending end_in_child(Statement&& statement, std::size_t number)
 {
     child_ending got;
     flush_standard_streams();
@@ -223,27 +252,9 @@ child_ending end_in_child(Statement&& statement)
     int(&err)[2] = pipes[0];
     int(&note)[2] = pipes[1];
     int(&failures)[2] = pipes[2];
-    platform::process_id const pid = platform::fork_process();
-    if (pid == 0) {
-        for (int i = 0; i < crash_signal_count; ++i)
-            platform::default_action(known_signals[i].number);
-        int const nowhere = platform::open_null_output();
-        platform::duplicate_onto(nowhere, 1);
-        platform::duplicate_onto(err[1], 2);
-        failures_to_parent::start(failures[1]);
-        std::string said = "r";
-        try {
-            statement();
-        } catch (test_failure const& e) {
-            failures_to_parent::thrown(e);
-            said = "t" + std::string("a failed check: ") + e.reason;
-        } catch (...) {
-            said = "t" + current_exception_text();
-        }
-        flush_standard_streams();
-        write_all(note[1], said.data(), said.size());
-        platform::end_process_now(0);
-    }
+    platform::process_id const pid = start_statement_process(number, err[1], note[1], failures[1]);
+    if (pid == 0)
+        run_statement_here(statement, err[1], note[1], failures[1]);
     for (int* fd : {&err[1], &note[1], &failures[1]}) {
         platform::close_descriptor(*fd);
         *fd = -1;
@@ -269,7 +280,9 @@ child_ending end_in_child(Statement&& statement)
 inline std::string what_happened(child_ending const& e)
 {
     if (!e.note.empty())
-        return e.note[0] == 'r' ? "returned" : "threw " + e.note.substr(1);
+        return e.note[0] == 'r'   ? "returned"
+               : e.note[0] == 'n' ? "was not reached again in the process started for it"
+                                  : "threw " + e.note.substr(1);
     return ending(e.status);
 }
 
@@ -331,7 +344,16 @@ void check_ending(char const* text, char const* file, int line, bool fatal, Stat
                   std::string const& wanted, Pattern const& pattern)
 {
     count_check();
-    child_ending const e = end_in_child(statement);
+    death_call& call = death_call::here();
+    std::size_t const number = ++call.met;
+    if (call.wanted != 0) {
+        // This process was started for one death check's statement, and runs the test up to it:
+        // an earlier check of the test passed where it ran.
+        if (number == call.wanted)
+            run_statement_here(statement, call.err, call.note, call.failures);
+        return;
+    }
+    child_ending const e = end_in_child(statement, number);
     bool const ended_so = e.started && e.note.empty() && as_wanted(e.status);
     if (ended_so && pattern.found_in(e.err))
         return;
@@ -359,7 +381,7 @@ void check_crashes(char const* text, char const* file, int line, bool fatal, Sta
     named_signal const* const known = find_signal(signal);
     check_ending(
         text, file, line, fatal, statement,
-        [signal](int s) { return signal != 0 && platform::ending_signal(s) == signal; },
+        [signal](int s) { return signal != 0 && platform::signal_like(platform::ending_signal(s)) == signal; },
         known != nullptr ? std::string(known->crashed) : "crashed: signal " + std::to_string(signal),
         pattern_or_any(pattern));
 }

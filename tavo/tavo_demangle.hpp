@@ -8,7 +8,14 @@
 #include <string>
 #include <typeinfo>
 
+// The Itanium C++ ABI's demangler, where the ABI is the compiler's (GCC and Clang, MinGW-w64's
+// too); MSVC's type names are readable as they are, and a what() text is then left alone.
+#if defined(__has_include)
+#if __has_include(<cxxabi.h>)
 #include <cxxabi.h>
+#define TAVO_DETAIL_ITANIUM_DEMANGLER 1
+#endif
+#endif
 
 namespace tavo {
 namespace detail {
@@ -152,10 +159,14 @@ inline std::string demangle(char const* name)
 {
     if (name == nullptr)
         return "unknown";
+#if defined(TAVO_DETAIL_ITANIUM_DEMANGLER)
     char* out = detail::demangle_guard::admits(name) ? abi::__cxa_demangle(name, nullptr, nullptr, nullptr) : nullptr;
     std::string result(out != nullptr ? out : name);
     std::free(out);
     return result;
+#else
+    return name;
+#endif
 }
 
 namespace detail {
@@ -163,10 +174,14 @@ namespace detail {
 // Type names come from the compiler, not from a test, so they need none of the guard above.
 inline std::string type_name(std::type_info const& t)
 {
+#if defined(TAVO_DETAIL_ITANIUM_DEMANGLER)
     char* out = abi::__cxa_demangle(t.name(), nullptr, nullptr, nullptr);
     std::string result(out != nullptr ? out : t.name());
     std::free(out);
     return result;
+#else
+    return t.name();
+#endif
 }
 
 } // namespace detail

@@ -6,10 +6,12 @@
 #include <iostream>
 
 #include "detail/command_line.hpp"
+#include "detail/death_start.hpp"
 #include "detail/platform.hpp"
 #include "detail/run_options.hpp"
 #include "detail/session.hpp"
 #include "detail/test_environment.hpp"
+#include "detail/worker_start.hpp"
 #include "tavo_registry.hpp"
 #include "tavo_suite.hpp"
 #include "tavo_version.hpp"
@@ -32,6 +34,10 @@ inline char const* program_name(int argc, char** argv)
 
 inline int run_main(int argc, char** argv, suite const& s, char const* name)
 {
+    std::string death_test;
+    bool const death = started_for_death_check(argc, argv, death_test);
+    worker_call call;
+    bool const worker = !death && started_as_worker(argc, argv, call);
     test_environment const environment;
     run_options options;
     options.terminal = platform::is_terminal(1);
@@ -42,6 +48,10 @@ inline int run_main(int argc, char** argv, suite const& s, char const* name)
         std::cout << usage();
         return 0;
     }
+    if (death)
+        run_to_death_check(s, death_test, options);
+    if (worker)
+        session(options, s, name).serve(call);
     if (options.version) {
         std::cout << "tavo " TAVO_VERSION_STRING "\n";
         return 0;

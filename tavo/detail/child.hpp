@@ -163,8 +163,8 @@ inline bool decoded(std::string const& in, test_outcome& o, unsigned long long& 
 inline std::string ending(int status)
 {
     if (int const sig = platform::ending_signal(status); sig != 0) {
-        named_signal const* const known = find_signal(sig);
-        return known != nullptr ? known->crashed : "crashed: signal " + std::to_string(sig);
+        char const* const words = crash_words(sig);
+        return words != nullptr ? words : "crashed: signal " + std::to_string(sig);
     }
     if (int const code = platform::exit_status(status); code >= 0)
         return "exited with status " + std::to_string(code);

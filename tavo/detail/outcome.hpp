@@ -11,6 +11,7 @@
 #include "../tavo_demangle.hpp"
 #include "../tavo_listener.hpp"
 #include "../tavo_test.hpp"
+#include "death_call.hpp"
 #include "failed_checks.hpp"
 #include "failure.hpp"
 #include "lean_vector.hpp"
@@ -257,6 +258,7 @@ template <class Start>
 test_outcome outcome_of_test(test const& t, Start&& start)
 {
     forked_child_returns const same_process;
+    death_call::test_starts(t);
     running_test const named(t);
     section_tree& sections = section_tree::current();
     sections.clear();

@@ -7,6 +7,8 @@
 
 #if defined(__unix__) || defined(__unix) || (defined(__APPLE__) && defined(__MACH__))
 #include "platform/posix.hpp"
+#elif defined(_WIN32)
+#include "platform/windows.hpp"
 #else
 // Another system gets a file of its own beside platform/posix.hpp, with the same functions, picked
 // here and in platform/basic.hpp.

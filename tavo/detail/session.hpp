@@ -203,7 +203,7 @@ class session {
     // process cannot fork one faithfully; then why, for standard error.
     bool supervised(std::string& why) const
     {
-        if (options.in_process || options.stop_in_debugger)
+        if (options.in_process || options.stop_in_debugger || !platform::workers_supported)
             return false;
         if (options.isolate || options.jobs > 1)
             return true;
@@ -265,6 +265,7 @@ class session {
         how.timeout = options.timeout;
         for (report_file const& f : files)
             how.foreign.push_back(f.buffer->fd());
+        worker_seed() = options.order.seed; // for a worker that is the program started again
         supervisor boss(run, how);
         bool const passed = r.run_suite(run, name, supervised_policy{boss, capture.get()});
         boss.finish();
@@ -273,7 +274,8 @@ class session {
         return passed;
     }
 
-    int interrupted = 0; // the signal that ended a supervised run early
+    int interrupted = 0;  // the signal that ended a supervised run early
+    bool serving = false; // this program was started again as a worker (worker_start.hpp)
     outcome_tally tally;
 
     // Empty when the options, the environment and the suite's names and tags make sense together,
@@ -289,6 +291,9 @@ class session {
         if (problem.empty() && options.in_process && elsewhere)
             problem =
                 std::string("--in-process runs the tests in this process, and ") + how + " runs each test in another";
+        if (problem.empty() && elsewhere && !platform::workers_supported)
+            problem =
+                std::string(how) + " runs each test in a worker process, which tavo does not start on this system yet";
         if (problem.empty())
             problem = test_environment::apply(options);
         if (problem.empty() && options.chosen.unknown_name(view) != nullptr)
@@ -327,7 +332,7 @@ class session {
         if (options.order.shuffle && !options.seeded)
             options.order.seed = fresh_seed();
         order = options.order.apply(chosen);
-        if (options.order.shuffle)
+        if (options.order.shuffle && !serving)
             std::cerr << "tavo: shuffled with --seed " << options.order.seed << '\n';
         if (options.list) {
             list(order);
@@ -395,6 +400,24 @@ class session {
 
 public:
     session(run_options& o, suite const& s, char const* suite_name) : options(o), all(s), name(suite_name) {}
+
+    // The worker's side, in a program started again for it: the supervisor's selection and order,
+    // made again from the same command line, environment and seed, and the tests it is handed.
+    [[noreturn]] void serve(worker_call const& call)
+    {
+        serving = true;
+        options.order.seed = call.seed;
+        options.seeded = true;
+        lean_vector<std::size_t> order;
+        if (!check_options().empty() || choose(order).has_value())
+            platform::end_process_now(2);
+        suite run;
+        run.reserve(order.size());
+        for (std::size_t i : order)
+            run.push_back(all[i]);
+        section_tree::only_path() = options.sections;
+        be_the_worker(run, call.ends, call.from, call.to);
+    }
 
     // The exit status: 0 when every selected test passed, 1 when one did not, 2 when the options
     // or the environment are wrong or select nothing, 4 when every test that ran skipped.

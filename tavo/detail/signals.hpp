@@ -46,6 +46,15 @@ inline named_signal const* find_signal(int number)
     return nullptr;
 }
 
+// What a crash by `number` is called in the records: "crashed: SIGSEGV" for a signal above, else
+// the system's own words for its crash codes ("crashed: access violation (0xC0000005)" on
+// Windows); null for neither.
+inline char const* crash_words(int number)
+{
+    named_signal const* const known = find_signal(number);
+    return known != nullptr ? known->crashed : platform::exception_words(number);
+}
+
 } // namespace tavo::detail
 
 #endif

@@ -31,6 +31,7 @@
 #include "signals.hpp"
 #include "text.hpp"
 #include "worker.hpp"
+#include "worker_start.hpp"
 
 namespace tavo::detail {
 
@@ -276,22 +277,19 @@ class supervisor {
                 s.site = platform::shared_block(crash_site::size);
             if (s.site != nullptr)
                 crash_site::clear(s.site);
-            pid = platform::fork_process();
-            if (pid == 0) {
-                worker_ends ends;
-                ends.events = events[1];
-                ends.commands = commands[0];
-                ends.out = platform::descriptor_of(s.out);
-                ends.err = platform::descriptor_of(s.err);
-                ends.their_events = events[0];
-                ends.their_commands = commands[1];
-                ends.supervisor = platform::parent_process();
-                ends.foreign = foreign;
-                ends.site = s.site;
-                ends.terminal = terminal && holder < 0;
-                ends.terminal_output = terminal ? &terminal_output_saved : nullptr;
-                be_the_worker(run, ends, from, to);
-            }
+            worker_ends ends;
+            ends.events = events[1];
+            ends.commands = commands[0];
+            ends.out = platform::descriptor_of(s.out);
+            ends.err = platform::descriptor_of(s.err);
+            ends.their_events = events[0];
+            ends.their_commands = commands[1];
+            ends.supervisor = platform::current_process();
+            ends.foreign = foreign;
+            ends.site = s.site;
+            ends.terminal = terminal && holder < 0;
+            ends.terminal_output = terminal ? &terminal_output_saved : nullptr;
+            pid = start_worker_process(run, ends, from, to);
         }
         int const problem = errno;
         close_fd(events[1]);

@@ -6,9 +6,10 @@
 
 #if defined(__unix__) || defined(__unix) || (defined(__APPLE__) && defined(__MACH__))
 #include "posix_basic.hpp"
+#elif defined(_WIN32)
+#include "windows_basic.hpp"
 #else
-// A system of its own (Windows) gets its file beside posix.hpp, picked above; until then, plain
-// standard C++.
+// Another system gets its file beside posix.hpp, picked above; until then, plain standard C++.
 #include "standard.hpp"
 #endif
 

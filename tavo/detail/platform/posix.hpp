@@ -39,6 +39,9 @@
 
 namespace tavo::detail::platform {
 
+// Whether this system runs tests in worker processes of tavo's.
+inline constexpr bool workers_supported = true;
+
 // ---- Descriptors and files ---------------------------------------------------------------------
 
 // One byte in one write, whatever comes of it: for a signal handler or a thread's wake-up pipe.
@@ -419,6 +422,11 @@ constexpr int segmentation_fault = SIGSEGV, bus_error = SIGBUS, arithmetic = SIG
 } // namespace signals
 
 inline void raise_signal(int sig) { ::raise(sig); }
+
+// A process ends by a signal here, never by an exception code of the system's: no words for one.
+inline char const* exception_words(int) { return nullptr; }
+// The signal that a process's ending stands for: here the signal itself.
+inline int signal_like(int ending) { return ending; }
 
 // The system's own action for the signal: a crash ends the process as it would without tavo.
 inline void default_action(int sig) { ::signal(sig, SIG_DFL); }
