@@ -115,6 +115,16 @@ TAVO_COLD void plain_compare_failed(char const* text, char const* file, int line
     check_failed(text, file, line);
 }
 
+// The fatal path does not return: the handler throws the failure it records (and, should it ever
+// return, the check's text alone ends the test). Knowing that, the compiler keeps nothing of the
+// test's state in memory for a path that goes on, and a passing check stays a compare and a branch.
+template <class L, class R>
+[[noreturn]] TAVO_COLD void plain_compare_failed_fatal(char const* text, char const* file, int line, L l, R r)
+{
+    plain_compare_failed(text, file, line, true, l, r);
+    check_failed(text, file, line);
+}
+
 // Two integers of different signedness compare by their values, so -1 is less than 0u: both are
 // widened once the signed one is known not to be negative. <0, 0 or >0 as l is less, equal, greater.
 template <class L, class R>
@@ -150,8 +160,10 @@ constexpr int mixed_order(L l, R r)
         else                                                                                                           \
             holds = (l op r) ? true : false;                                                                           \
         if (holds) {                                                                                                   \
-        } else                                                                                                         \
-            plain_compare_failed(text, file, line, fatal, l, r);                                                       \
+        } else if constexpr (fatal)                                                                                    \
+            plain_compare_failed_fatal(text, file, line, l, r);                                                        \
+        else                                                                                                           \
+            plain_compare_failed(text, file, line, false, l, r);                                                       \
     }
 #define TAVO_DETAIL_PLAIN_RELATION(op, check, expect)                                                                  \
     TAVO_DETAIL_PLAIN_CHECK(check, op, true)                                                                           \
