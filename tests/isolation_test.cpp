@@ -562,6 +562,16 @@ std::string without_times(std::string text)
 {
     for (std::string::size_type at = 0; (at = text.find(" time=\"", at)) != std::string::npos;)
         text.erase(at, text.find('"', at + 7) + 1 - at);
+    // GoogleTest's console report: "(12 ms)", "(12 ms total)".
+    for (std::string::size_type at = 0; (at = text.find(" ms", at)) != std::string::npos; ++at) {
+        std::string::size_type digits = at;
+        while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9')
+            --digits;
+        if (digits < at && digits > 0 && text[digits - 1] == '(') {
+            text.erase(digits, at - digits);
+            at = digits;
+        }
+    }
     return text;
 }
 

@@ -10,6 +10,7 @@
 
 #include "../catch_xml_listener.hpp"
 #include "../eclipse_listener.hpp"
+#include "../gtest_listener.hpp"
 #include "../ide_stream_listener.hpp"
 #include "../junit_listener.hpp"
 #include "../plain_listener.hpp"
@@ -65,6 +66,19 @@ inline owned<reporter> make_xml(std::ostream* file, run_options const& options, 
     return make_owned<reporter_of<catch_xml_listener>>(file != nullptr ? *file : std::cout, capture, options.durations);
 }
 
+inline owned<reporter> make_gtest(std::ostream* file, run_options const& options, output_capture const*)
+{
+    gtest_listener::options o;
+    o.colour = file != nullptr ? 0 : options.gtest_color;
+    o.brief = options.gtest_brief;
+    o.print_time = options.gtest_print_time;
+    o.filter = options.gtest_filter;
+    o.shuffled = options.order.shuffle;
+    o.seed = options.order.seed;
+    o.disabled = options.gtest_disabled;
+    return make_owned<reporter_of<gtest_listener>>(file != nullptr ? *file : std::cout, o);
+}
+
 // The first is the default.
 inline constexpr reporter_kind reporter_catalog[] = {
     {"ide", "the IDE's line protocol, each record flushed as it happens", false, false, &make_ide},
@@ -72,6 +86,8 @@ inline constexpr reporter_kind reporter_catalog[] = {
     {"tap", "TAP version 13, for prove and other harnesses", false, false, &make_tap},
     {"junit", "a JUnit XML document, each test's output filed with it", true, true, &make_junit},
     {"xml", "Catch2's XML report for IDEs, each test case written as it ends", true, false, &make_xml},
+    {"gtest", "GoogleTest's console report: [ RUN      ], [       OK ], [  FAILED  ] and its summary", false, false,
+     &make_gtest},
     // A listing alone: with --list-tests, the tests as Catch2's JSON reporter lists them.
     {"json", "with --list-tests: Catch2's JSON listing, for catch_discover_tests", false, false, nullptr},
 };

@@ -41,6 +41,16 @@ struct run_options {
     bool filenames_as_tags = false;    // -#: each test tagged [#file], its source's name without extension
     std::string out_file;              // -o, --out: the report's file
     lean_vector<std::string> sections; // -c, --section: the one section path to run
+    // The GoogleTest spellings' own wishes. `gtest` when any --gtest_ option was given: tests go by
+    // their GoogleTest names, the console report is GoogleTest's and so are the exit statuses.
+    bool gtest = false;
+    bool gtest_list = false;         // --gtest_list_tests
+    std::string gtest_filter;        // --gtest_filter; empty: every test
+    bool gtest_disabled_too = false; // --gtest_also_run_disabled_tests
+    bool gtest_brief = false;        // --gtest_brief: failures and the summary only
+    bool gtest_print_time = true;    // --gtest_print_time
+    int gtest_color = -1;            // --gtest_color: 1 yes, 0 no, -1 auto
+    std::size_t gtest_disabled = 0;  // disabled tests the selection leaves out, for the summary
 };
 
 } // namespace tavo::detail

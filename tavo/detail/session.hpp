@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "../tavo_crash_guard.hpp"
 #include "../tavo_format.hpp"
@@ -20,6 +21,7 @@
 #include "catalog.hpp"
 #include "catch_listing.hpp"
 #include "debugger.hpp"
+#include "gtest_names.hpp"
 #include "lean_vector.hpp"
 #include "output.hpp"
 #include "owned.hpp"
@@ -262,6 +264,69 @@ class session {
         return problem;
     }
 
+    // GoogleTest's selection of `chosen` (all tests, hidden too, when nothing else selects): by
+    // --gtest_filter on their GoogleTest names, each suite's tests together where its first test
+    // stands, the disabled left out unless asked for. Or the exit status when the run ends here: a
+    // listing, or two tests of one GoogleTest name.
+    std::optional<int> choose_gtest(lean_vector<std::size_t>& chosen)
+    {
+        if (!options.selects) {
+            chosen.clear();
+            for (std::size_t i = 0; i < view.facts.size(); ++i)
+                chosen.push_back(i);
+        }
+        lean_vector<gtest_name> names;
+        lean_vector<std::size_t> kept;
+        for (std::size_t i : chosen) {
+            test_facts const& f = view.facts[i];
+            gtest_name g = gtest_name_of(f.name, f.fixture, f.file, f.hidden, name);
+            if (gtest_filter_selects(options.gtest_filter, g.full())) {
+                kept.push_back(i);
+                names.push_back(std::move(g));
+            }
+        }
+        // Each suite's tests in a row, the suites in the order their first tests come.
+        lean_vector<std::size_t> grouped, group_names;
+        lean_vector<bool> taken(kept.size(), false);
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            if (taken[k])
+                continue;
+            for (std::size_t j = k; j < kept.size(); ++j)
+                if (!taken[j] && names[j].suite == names[k].suite) {
+                    taken[j] = true;
+                    grouped.push_back(kept[j]);
+                    group_names.push_back(j);
+                }
+        }
+        for (std::size_t a = 0; a < group_names.size(); ++a)
+            for (std::size_t b = a + 1;
+                 b < group_names.size() && names[group_names[b]].suite == names[group_names[a]].suite; ++b)
+                if (names[group_names[b]].name == names[group_names[a]].name)
+                    return usage_error("tests '" + listed(view.facts[grouped[a]].name) + "' and '" +
+                                       listed(view.facts[grouped[b]].name) + "' have one GoogleTest name, " +
+                                       names[group_names[a]].full());
+        if (options.gtest_list) {
+            std::string text;
+            for (std::size_t k = 0; k < group_names.size(); ++k) {
+                gtest_name const& g = names[group_names[k]];
+                if (k == 0 || names[group_names[k - 1]].suite != g.suite)
+                    text += g.suite + ".\n";
+                text += "  " + g.name + '\n';
+            }
+            std::cout << text << std::flush;
+            return 0;
+        }
+        chosen.clear();
+        options.gtest_disabled = 0;
+        for (std::size_t k = 0; k < group_names.size(); ++k) {
+            if (!options.gtest_disabled_too && gtest_disabled(names[group_names[k]]))
+                ++options.gtest_disabled;
+            else
+                chosen.push_back(grouped[k]);
+        }
+        return std::nullopt;
+    }
+
     // The selected tests in run order, in `order`; or the exit status when the run ends before any
     // test runs: a listing, a selection of nothing, or a selection too large to run.
     std::optional<int> choose(lean_vector<std::size_t>& order)
@@ -271,6 +336,9 @@ class session {
                 if (t.file != nullptr)
                     t.tag_list.push_back("[#" + file_stem(t.file) + "]");
         lean_vector<std::size_t> chosen = options.chosen.apply(view);
+        if (options.gtest)
+            if (std::optional<int> const ended = choose_gtest(chosen))
+                return ended;
         if (options.lexical)
             view.order_by_name(chosen);
         std::size_t const mine = options.order.in_shard(chosen.size());
@@ -284,12 +352,12 @@ class session {
             std::cout << catch_list(options, name, view, options.order.apply(chosen), n) << std::flush;
             return static_cast<int>(std::min<std::size_t>(n, 255));
         }
-        if (chosen.empty()) {
+        if (chosen.empty() && !options.gtest) { // GoogleTest runs nothing and passes
             std::cerr << "tavo: no test matches the selection; nothing was run\n";
             return 2;
         }
         if (options.order.shuffle && !options.seeded)
-            options.order.seed = fresh_seed();
+            options.order.seed = options.gtest ? fresh_seed() % 99999 + 1 : fresh_seed(); // GoogleTest's range
         order = options.order.apply(chosen);
         if (options.order.shuffle)
             std::cerr << "tavo: shuffled with --seed " << options.order.seed << '\n';

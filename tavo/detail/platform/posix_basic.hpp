@@ -73,6 +73,9 @@ inline long long monotonic_nanoseconds()
 
 inline process_id current_process() { return ::getpid(); }
 
+// Whether the descriptor is a terminal, where a report may colour its text.
+inline bool is_terminal(int fd) { return fd >= 0 && ::isatty(fd) == 1; }
+
 // Out at once, past every destructor, exit handler and stdio buffer. Async-signal-safe.
 [[noreturn]] inline void end_process_now(int status) { ::_exit(status); }
 

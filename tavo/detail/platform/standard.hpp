@@ -39,6 +39,9 @@ inline bool close_descriptor(int) { return true; }
 using process_id = int;
 inline process_id current_process() { return 0; }
 
+// Plain standard C++ cannot tell a terminal; a report asked to colour "auto" stays plain.
+inline bool is_terminal(int) { return false; }
+
 [[noreturn]] inline void end_process_now(int status) { std::_Exit(status); }
 
 inline long long monotonic_nanoseconds()
