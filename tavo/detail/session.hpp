@@ -264,10 +264,10 @@ class session {
         return problem;
     }
 
-    // GoogleTest's selection of `chosen` (all tests, hidden too, when nothing else selects): by
-    // --gtest_filter on their GoogleTest names, each suite's tests together where its first test
-    // stands, the disabled left out unless asked for. Or the exit status when the run ends here: a
-    // listing, or two tests of one GoogleTest name.
+    // GoogleTest's selection of `chosen` (all tests, hidden too, when nothing else selects): each
+    // suite's tests together where its first test stands, whether or not that one is selected; by
+    // --gtest_filter on their GoogleTest names; the disabled left out unless asked for. Or the exit status when the run
+    // ends here: a listing, or two tests of one GoogleTest name.
     std::optional<int> choose_gtest(lean_vector<std::size_t>& chosen)
     {
         if (!options.selects) {
@@ -279,11 +279,8 @@ class session {
         lean_vector<std::size_t> kept;
         for (std::size_t i : chosen) {
             test_facts const& f = view.facts[i];
-            gtest_name g = gtest_name_of(f.name, f.fixture, f.file, f.hidden, name);
-            if (gtest_filter_selects(options.gtest_filter, g.full())) {
-                kept.push_back(i);
-                names.push_back(std::move(g));
-            }
+            kept.push_back(i);
+            names.push_back(gtest_name_of(f.name, f.fixture, f.file, f.hidden, name));
         }
         // Each suite's tests in a row, the suites in the order their first tests come.
         lean_vector<std::size_t> grouped, group_names;
@@ -294,6 +291,8 @@ class session {
             for (std::size_t j = k; j < kept.size(); ++j)
                 if (!taken[j] && names[j].suite == names[k].suite) {
                     taken[j] = true;
+                    if (!gtest_filter_selects(options.gtest_filter, names[j].full()))
+                        continue;
                     grouped.push_back(kept[j]);
                     group_names.push_back(j);
                 }
