@@ -56,6 +56,8 @@ public:
         bool shuffled = false;  // the seed told at the start
         unsigned long long seed = 0;
         std::size_t disabled = 0; // tests not run for being disabled, told at the end
+        // The selection in GoogleTest's order, disabled tests too, each told where it stands.
+        detail::lean_vector<detail::gtest_planned> plan;
     };
 
 private:
@@ -69,6 +71,7 @@ private:
     std::size_t suites = 0, passed = 0;
     detail::lean_vector<std::string> failed, skips;
     std::string current;
+    std::size_t planned_at = 0; // where the run is in opts.plan
     std::string words_head, words_tail;
     typename Clock::time_point run_start{}, group_start{}, test_start{};
 
@@ -104,6 +107,32 @@ private:
         return group_end - from;
     }
 
+    // The [ DISABLED ] lines of the current suite's disabled tests that the plan has before the test
+    // named `full`, or with an empty `full` before the suite's end; the plan's place moves past
+    // them. A test the plan does not have ahead (a shuffle, a repeat) tells none.
+    std::string disabled_before(std::string const& full)
+    {
+        std::size_t to = planned_at;
+        if (full.empty()) {
+            while (to < opts.plan.size() && opts.plan[to].name.suite == current)
+                ++to;
+        } else {
+            while (to < opts.plan.size() && opts.plan[to].name.full() != full)
+                ++to;
+            if (to == opts.plan.size())
+                return {};
+        }
+        std::string text;
+        for (; planned_at < to; ++planned_at) {
+            detail::gtest_name const& n = opts.plan[planned_at].name;
+            if (!opts.brief && n.suite == current && detail::gtest_disabled(n))
+                text += painted("[ DISABLED ] ", "33") + n.full() + '\n';
+        }
+        if (!full.empty())
+            ++planned_at;
+        return text;
+    }
+
     // The record of a test's end, in one write.
     void ended(std::string const& text) { out.write(text); }
 
@@ -126,7 +155,7 @@ public:
         for (std::size_t i = 0; i < names.size(); ++i)
             if (i == 0 || names[i].suite != names[i - 1].suite)
                 ++suites;
-        at = group_end = passed = 0;
+        at = group_end = passed = planned_at = 0;
         failed.clear();
         skips.clear();
         current.clear();
@@ -148,6 +177,8 @@ public:
     {
         std::string text;
         if (at >= group_end || names[at].suite != current) {
+            if (!current.empty())
+                text += disabled_before({});
             text += group_closed();
             current = names[at].suite;
             group_end = at;
@@ -157,6 +188,7 @@ public:
             if (!opts.brief)
                 text += green("[----------] ") + detail::gtest_count(group_size(), "test") + " from " + current + '\n';
         }
+        text += disabled_before(names[at].full());
         ++at;
         if (!opts.brief)
             text += green("[ RUN      ] ") + name_now() + '\n';
@@ -196,7 +228,8 @@ public:
 
     void end(suite const&, char const*)
     {
-        std::string text = group_closed();
+        std::string text = current.empty() ? std::string() : disabled_before({});
+        text += group_closed();
         if (!opts.brief && !names.empty())
             text += green("[----------] ") + "Global test environment tear-down\n";
         std::size_t const ran = at;

@@ -1,6 +1,7 @@
 // GoogleTest's command line in a tavo program: the name rule, the filter, the listing, the console
 // report and the exit statuses, through tavo::main with standard output and error captured.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -50,9 +51,13 @@ main_outcome run(std::vector<std::string> args)
     return run_main_of(std::move(args), tavo::registered(), "facet");
 }
 
-// The console report without its times, which differ from run to run.
+// The console report without its times, which differ from run to run, and with its skip tag
+// spelt <SKIPPED>: CTest's GoogleTest discovery takes a test whose output holds the tag for a
+// skipped one, which would hide this test's failure.
 std::string untimed(std::string text)
 {
+    for (std::string::size_type at = 0; (at = text.find("[  SKIPPED ]", at)) != std::string::npos;)
+        text.replace(at, 12, "<SKIPPED>");
     for (std::string::size_type at = 0; (at = text.find(" ms", at)) != std::string::npos; ++at) {
         std::string::size_type from = at;
         while (from > 0 && text[from - 1] >= '0' && text[from - 1] <= '9')
@@ -164,7 +169,8 @@ TEST(GtestCommandLine, ReportsAsGoogleTest)
                                   "[  FAILED  ] gtest_facet_test.fails%3A badly (N ms)\n"
                                   "[ RUN      ] gtest_facet_test.skips\n"
                                   "Skipped\nnot here\n"
-                                  "[  SKIPPED ] gtest_facet_test.skips (N ms)\n"
+                                  "<SKIPPED> gtest_facet_test.skips (N ms)\n"
+                                  "[ DISABLED ] gtest_facet_test.DISABLED_hidden\n"
                                   "[----------] 3 tests from gtest_facet_test (N ms total)\n\n"
                                   "[----------] 1 test from Group\n"
                                   "[ RUN      ] Group.First\n"
@@ -177,8 +183,8 @@ TEST(GtestCommandLine, ReportsAsGoogleTest)
                                   "[----------] Global test environment tear-down\n"
                                   "[==========] 5 tests from 3 test suites ran. (N ms total)\n"
                                   "[  PASSED  ] 3 tests.\n"
-                                  "[  SKIPPED ] 1 test, listed below:\n"
-                                  "[  SKIPPED ] gtest_facet_test.skips\n"
+                                  "<SKIPPED> 1 test, listed below:\n"
+                                  "<SKIPPED> gtest_facet_test.skips\n"
                                   "[  FAILED  ] 1 test, listed below:\n"
                                   "[  FAILED  ] gtest_facet_test.fails%3A badly\n\n"
                                   " 1 FAILED TEST\n"
@@ -217,7 +223,7 @@ TEST(GtestCommandLine, ExitsAsGoogleTest)
         std::vector<std::string> args = r.args;
         args.emplace_back("--in-process");
         main_outcome const o = run(args);
-        EXPECT_EQ(o.status, r.status) << r.args[0] << '\n' << o.out << o.err;
+        EXPECT_EQ(o.status, r.status) << r.args[0] << "\n" << untimed(o.out) << o.err;
         EXPECT_EQ(ran, r.ran) << r.args[0];
     }
 }
@@ -225,15 +231,15 @@ TEST(GtestCommandLine, ExitsAsGoogleTest)
 TEST(GtestCommandLine, BriefShowsOnlyFailuresAndTheSummary)
 {
     main_outcome const o = run({"--gtest_brief=1", "--gtest_print_time=0", "--in-process"});
-    EXPECT_EQ(o.out, std::string(__FILE__) + ':' + std::to_string(fails_line) + ": Failure\n1 + 1 == 3\n" +
-                         "[  FAILED  ] gtest_facet_test.fails%3A badly\n"
-                         "[==========] 6 tests from 3 test suites ran.\n"
-                         "[  PASSED  ] 4 tests.\n"
-                         "[  SKIPPED ] 1 test, listed below:\n"
-                         "[  SKIPPED ] gtest_facet_test.skips\n"
-                         "[  FAILED  ] 1 test, listed below:\n"
-                         "[  FAILED  ] gtest_facet_test.fails%3A badly\n\n"
-                         " 1 FAILED TEST\n");
+    EXPECT_EQ(untimed(o.out), std::string(__FILE__) + ':' + std::to_string(fails_line) + ": Failure\n1 + 1 == 3\n" +
+                                  "[  FAILED  ] gtest_facet_test.fails%3A badly\n"
+                                  "[==========] 6 tests from 3 test suites ran.\n"
+                                  "[  PASSED  ] 4 tests.\n"
+                                  "<SKIPPED> 1 test, listed below:\n"
+                                  "<SKIPPED> gtest_facet_test.skips\n"
+                                  "[  FAILED  ] 1 test, listed below:\n"
+                                  "[  FAILED  ] gtest_facet_test.fails%3A badly\n\n"
+                                  " 1 FAILED TEST\n");
 }
 
 TEST(GtestCommandLine, ColoursTheTagsWhenAsked)
@@ -262,6 +268,51 @@ TEST(GtestCommandLine, ShardsByGoogleTestsEnvironment)
     ::unsetenv("GTEST_TOTAL_SHARDS");
     ::unsetenv("GTEST_SHARD_INDEX");
     EXPECT_EQ(all.size(), 6U);
+}
+
+} // namespace
+
+namespace {
+
+std::string read_file(std::string const& path)
+{
+    std::string text;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+// --gtest_output's file: as named, in a folder under the program's name, or GoogleTest's default;
+// the document's kind by the word before the colon, with the console report beside it.
+TEST(GtestCommandLine, WritesTheDocumentWhereAsked)
+{
+    std::string const dir = ::testing::TempDir();
+    struct row {
+        std::string value, file, opening;
+    };
+    row const rows[] = {
+        {"xml:" + dir + "named.xml", dir + "named.xml",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites tests=\"2\" "},
+        {"json:" + dir, dir + "program.json", "{\n  \"tests\": 2,\n"},
+        {"xml", "test_detail.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites tests=\"2\" "},
+    };
+    for (row const& r : rows) {
+        std::remove(r.file.c_str());
+        main_outcome const o = run({"--gtest_output=" + r.value, "--gtest_filter=Group.*", "--in-process"});
+        std::string const doc = read_file(r.file);
+        EXPECT_EQ(doc.substr(0, r.opening.size()), r.opening) << r.value;
+        EXPECT_NE(doc.find("Second"), std::string::npos) << r.value;
+        EXPECT_NE(o.out.find("[       OK ] Group.Second"), std::string::npos) << r.value;
+        std::remove(r.file.c_str());
+    }
+    main_outcome const listed = run({"--gtest_list_tests", "--gtest_output=xml:" + dir + "listed.xml"});
+    EXPECT_EQ(read_file(dir + "listed.xml").find("status="), std::string::npos);
+    EXPECT_NE(read_file(dir + "listed.xml").find("<testcase name=\"in a fixture\" file=\""), std::string::npos);
+    EXPECT_EQ(run({"--gtest_output=html"}).status, 2);
 }
 
 } // namespace

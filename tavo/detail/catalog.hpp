@@ -11,6 +11,7 @@
 #include "../catch_xml_listener.hpp"
 #include "../eclipse_listener.hpp"
 #include "../gtest_listener.hpp"
+#include "../gtest_output_listener.hpp"
 #include "../ide_stream_listener.hpp"
 #include "../junit_listener.hpp"
 #include "../plain_listener.hpp"
@@ -76,7 +77,24 @@ inline owned<reporter> make_gtest(std::ostream* file, run_options const& options
     o.shuffled = options.order.shuffle;
     o.seed = options.order.seed;
     o.disabled = options.gtest_disabled;
+    o.plan = options.gtest_plan;
     return make_owned<reporter_of<gtest_listener>>(file != nullptr ? *file : std::cout, o);
+}
+
+inline owned<reporter> make_gtest_document(std::ostream* file, run_options const& options, bool json)
+{
+    gtest_output_listener::options o;
+    o.json = json;
+    o.plan = options.gtest_plan;
+    return make_owned<reporter_of<gtest_output_listener>>(file != nullptr ? *file : std::cout, o);
+}
+inline owned<reporter> make_gtest_xml(std::ostream* file, run_options const& options, output_capture const*)
+{
+    return make_gtest_document(file, options, false);
+}
+inline owned<reporter> make_gtest_json(std::ostream* file, run_options const& options, output_capture const*)
+{
+    return make_gtest_document(file, options, true);
 }
 
 // The first is the default.
@@ -88,6 +106,8 @@ inline constexpr reporter_kind reporter_catalog[] = {
     {"xml", "Catch2's XML report for IDEs, each test case written as it ends", true, false, &make_xml},
     {"gtest", "GoogleTest's console report: [ RUN      ], [       OK ], [  FAILED  ] and its summary", false, false,
      &make_gtest},
+    {"gtest-xml", "GoogleTest's XML document, as --gtest_output=xml writes it", false, false, &make_gtest_xml},
+    {"gtest-json", "GoogleTest's JSON document, as --gtest_output=json writes it", false, false, &make_gtest_json},
     // A listing alone: with --list-tests, the tests as Catch2's JSON reporter lists them.
     {"json", "with --list-tests: Catch2's JSON listing, for catch_discover_tests", false, false, nullptr},
 };

@@ -322,6 +322,16 @@ inline option const* options_table(std::size_t& count)
              return std::string();
          },
          nullptr, false, true},
+        {"--gtest_output", "xml|json[:FILE|:DIR/]",
+         "write GoogleTest's XML or JSON document to FILE, to DIR/PROGRAM.xml, or to test_detail.xml (.json); "
+         "with --gtest_list_tests, the listing's",
+         [](o_t& o, v_t v) {
+             std::string const kind = v.substr(0, v.find(':'));
+             if (kind != "xml" && kind != "json")
+                 return "--gtest_output takes xml or json, then :FILE or :DIR/ if any, not '" + v + "'";
+             o.gtest_output = v;
+             return std::string();
+         }},
         {"--gtest_color", "yes|no|auto", "colour the console report; auto: when standard output is a terminal",
          [](o_t& o, v_t v) {
              bool const yes = v == "yes" || v == "true" || v == "t" || v == "1";
@@ -434,9 +444,20 @@ inline std::string parse(int argc, char** argv, run_options& o)
         if (!problem.empty())
             return problem;
     }
-    // GoogleTest's command line has GoogleTest's console report unless another is asked for.
+    // GoogleTest's command line has GoogleTest's console report unless another is asked for, and
+    // its document where --gtest_output says.
     if (o.gtest && o.reporters.empty())
         o.reporters.push_back({find_reporter("gtest"), ""});
+    if (!o.gtest_output.empty()) {
+        std::string::size_type const colon = o.gtest_output.find(':');
+        std::string const kind = o.gtest_output.substr(0, colon);
+        std::string path = colon == std::string::npos ? "" : o.gtest_output.substr(colon + 1);
+        if (path.empty())
+            path = "test_detail." + kind;
+        else if (path.back() == '/' || path.back() == '\\')
+            path += gtest_file_stem(argc > 0 && argv[0] != nullptr ? argv[0] : "test_detail") + '.' + kind;
+        o.reporters.push_back({find_reporter("gtest-" + kind), path});
+    }
     // Catch2's --out names the file of the report it asks for with --reporter, or of the default.
     if (!o.out_file.empty()) {
         if (o.reporters.empty())

@@ -28,6 +28,14 @@ struct gtest_name {
     std::string full() const { return suite + '.' + name; }
 };
 
+// A test a GoogleTest document names: each test of the selection in GoogleTest's order, the
+// disabled ones too, which do not run.
+struct gtest_planned {
+    gtest_name name;
+    std::string file;
+    int line = 0;
+};
+
 inline bool gtest_escaped_char(char ch, bool in_suite)
 {
     auto const c = static_cast<unsigned char>(ch);

@@ -304,24 +304,44 @@ class session {
                     return usage_error("tests '" + listed(view.facts[grouped[a]].name) + "' and '" +
                                        listed(view.facts[grouped[b]].name) + "' have one GoogleTest name, " +
                                        names[group_names[a]].full());
+        lean_vector<gtest_planned> plan;
+        for (std::size_t k = 0; k < group_names.size(); ++k) {
+            test_facts const& f = view.facts[grouped[k]];
+            plan.push_back({names[group_names[k]], f.file != nullptr ? f.file : "", f.line});
+        }
         if (options.gtest_list) {
             std::string text;
-            for (std::size_t k = 0; k < group_names.size(); ++k) {
-                gtest_name const& g = names[group_names[k]];
-                if (k == 0 || names[group_names[k - 1]].suite != g.suite)
-                    text += g.suite + ".\n";
-                text += "  " + g.name + '\n';
+            for (std::size_t k = 0; k < plan.size(); ++k) {
+                if (k == 0 || plan[k - 1].name.suite != plan[k].name.suite)
+                    text += plan[k].name.suite + ".\n";
+                text += "  " + plan[k].name.name + '\n';
             }
             std::cout << text << std::flush;
+            // With --gtest_output, the listing's document too.
+            for (reporter_choice const& r : options.reporters)
+                if (r.kind->make == &make_gtest_xml || r.kind->make == &make_gtest_json) {
+                    fd_buffer file(r.file.c_str());
+                    std::string const doc = gtest_listing_document(plan, r.kind->make == &make_gtest_json);
+                    file.empty();
+                    if (!file.is_open() || file.sputn(doc.data(), static_cast<std::streamsize>(doc.size())) !=
+                                               static_cast<std::streamsize>(doc.size()))
+                        return usage_error("cannot write the listing to '" + r.file + "'");
+                }
             return 0;
         }
+        // The documents name the disabled tests and this shard's share of the others.
         chosen.clear();
         options.gtest_disabled = 0;
+        options.gtest_plan.clear();
         for (std::size_t k = 0; k < group_names.size(); ++k) {
-            if (!options.gtest_disabled_too && gtest_disabled(names[group_names[k]]))
+            if (!options.gtest_disabled_too && gtest_disabled(names[group_names[k]])) {
                 ++options.gtest_disabled;
-            else
-                chosen.push_back(grouped[k]);
+                options.gtest_plan.push_back(plan[k]);
+                continue;
+            }
+            if (chosen.size() % options.order.shard_count == options.order.shard_index)
+                options.gtest_plan.push_back(plan[k]);
+            chosen.push_back(grouped[k]);
         }
         return std::nullopt;
     }

@@ -73,6 +73,13 @@ inline long long monotonic_nanoseconds()
 
 inline process_id current_process() { return ::getpid(); }
 
+// The local calendar time of a moment, in seconds since the epoch; false when it has none.
+inline bool local_time(long long seconds, ::tm& out)
+{
+    auto const t = static_cast<::time_t>(seconds);
+    return ::localtime_r(&t, &out) != nullptr;
+}
+
 // Whether the descriptor is a terminal, where a report may colour its text.
 inline bool is_terminal(int fd) { return fd >= 0 && ::isatty(fd) == 1; }
 
