@@ -164,14 +164,14 @@ private:
 
     record* now() { return current < records.size() ? &records[current] : nullptr; }
 
-    void ended(bool failed, bool skipped, std::string message)
+    void ended(bool failed, bool skipped, std::string const& message)
     {
         if (record* r = now()) {
             r->ran = true;
             r->failed = failed;
             r->skipped = skipped;
             r->ms = ms(Clock::now() - test_start);
-            r->message = std::move(message);
+            r->message = message;
         }
     }
 
@@ -201,9 +201,9 @@ private:
         std::string out = "    <testcase name=\"" + detail::xml_escaped(p.name.name) + "\" file=\"" +
                           detail::xml_escaped(p.file) + "\" line=\"" + std::to_string(p.line) + "\" status=\"" +
                           status + "\" result=\"" + result + "\" time=\"" + detail::gtest_seconds(r.ms) +
-                          "\" timestamp=\"" + stamp + "\" classname=\"" + detail::xml_escaped(p.name.suite) + "\"";
+                          R"(" timestamp=")" + stamp + "\" classname=\"" + detail::xml_escaped(p.name.suite) + "\"";
         if (r.failed)
-            return out + ">\n      <failure message=\"" + detail::xml_escaped(r.message) + "\" type=\"\">" +
+            return out + ">\n      <failure message=\"" + detail::xml_escaped(r.message) + R"(" type="">)" +
                    detail::gtest_cdata(r.message) + "</failure>\n    </testcase>\n";
         if (r.skipped)
             return out + ">\n      <skipped message=\"" + detail::xml_escaped(r.message) + "\">" +
@@ -249,7 +249,7 @@ private:
                        "\",\n  \"time\": \"" + time + "s\",\n  \"name\": \"AllTests\",\n  \"testsuites\": ["
                  : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites tests=\"" + n + "\" failures=\"" +
                        std::to_string(all.failures) + "\" disabled=\"" + std::to_string(all.disabled) +
-                       "\" errors=\"0\" time=\"" + time + "\" timestamp=\"" +
+                       R"(" errors="0" time=")" + time + R"(" timestamp=")" +
                        detail::gtest_timestamp(run_stamp, false) + "\" name=\"AllTests\">\n";
         for (std::size_t k = 0; k < opts.plan.size();) {
             std::size_t end = k;
@@ -272,7 +272,7 @@ private:
                 out += "  <testsuite name=\"" + detail::xml_escaped(suite_name) + "\" tests=\"" +
                        std::to_string(end - k) + "\" failures=\"" + std::to_string(c.failures) + "\" disabled=\"" +
                        std::to_string(c.disabled) + "\" skipped=\"" + std::to_string(c.skipped) +
-                       "\" errors=\"0\" time=\"" + detail::gtest_seconds(c.ms) + "\" timestamp=\"" +
+                       R"(" errors="0" time=")" + detail::gtest_seconds(c.ms) + R"(" timestamp=")" +
                        detail::gtest_timestamp(c.stamp, false) + "\">\n";
                 for (std::size_t i = k; i < end; ++i)
                     out += testcase(i);

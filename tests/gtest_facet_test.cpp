@@ -316,3 +316,27 @@ TEST(GtestCommandLine, WritesTheDocumentWhereAsked)
 }
 
 } // namespace
+
+namespace {
+
+// The command lines VS Code's C++ TestMate gives a GoogleTest program, as far as this tree knows
+// them: discovery lists the tests with their document for the sites, and a run names the tests
+// chosen, without colour, disabled ones included.
+TEST(GtestCommandLine, TakesTestMatesCommandLines)
+{
+    std::string const listing = ::testing::TempDir() + "testmate_list.xml";
+    main_outcome const listed = run({"--gtest_list_tests", "--gtest_output=xml:" + listing});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_NE(
+        read_file(listing).find("<testcase name=\"fails%3A badly\" file=\"" + std::string(__FILE__) + "\" line=\""),
+        std::string::npos);
+    std::remove(listing.c_str());
+    main_outcome const o = run({"--gtest_color=no", "--gtest_filter=gtest_facet_test.DISABLED_hidden:Group.First",
+                                "--gtest_also_run_disabled_tests", "--in-process"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(ran, (std::vector<std::string>{"hidden", "Group.First"}));
+    EXPECT_EQ(o.out.find('\033'), std::string::npos);
+    EXPECT_NE(o.out.find("[       OK ] gtest_facet_test.DISABLED_hidden"), std::string::npos);
+}
+
+} // namespace

@@ -564,7 +564,7 @@ std::string without_times(std::string text)
         for (std::string::size_type at = 0; (at = text.find(attribute, at)) != std::string::npos;)
             text.erase(at, text.find('"', at + std::strlen(attribute)) + 1 - at);
     // GoogleTest's JSON: "time": "0.01s", "timestamp": "...".
-    for (char const* key : {"\"time\": \"", "\"timestamp\": \""})
+    for (char const* key : {R"("time": ")", R"("timestamp": ")"})
         for (std::string::size_type at = 0; (at = text.find(key, at)) != std::string::npos;)
             text.erase(at, text.find('"', at + std::strlen(key)) + 1 - at);
     // GoogleTest's console report: "(12 ms)", "(12 ms total)".
