@@ -254,6 +254,9 @@ TEST(GtestCommandLine, ColoursTheTagsWhenAsked)
 TEST(GtestCommandLine, ShardsByGoogleTestsEnvironment)
 {
     std::vector<std::string> all;
+    std::string const status_file = ::testing::TempDir() + "gtest_shard_status";
+    std::remove(status_file.c_str());
+    ::setenv("GTEST_SHARD_STATUS_FILE", status_file.c_str(), 1);
     for (char const* index : {"0", "1", "2"}) {
         ::setenv("GTEST_TOTAL_SHARDS", "3", 1);
         ::setenv("GTEST_SHARD_INDEX", index, 1);
@@ -267,6 +270,13 @@ TEST(GtestCommandLine, ShardsByGoogleTestsEnvironment)
     }
     ::unsetenv("GTEST_TOTAL_SHARDS");
     ::unsetenv("GTEST_SHARD_INDEX");
+    ::unsetenv("GTEST_SHARD_STATUS_FILE");
+    // The status file says the program shards, as GoogleTest's runners ask.
+    std::FILE* const told = std::fopen(status_file.c_str(), "r");
+    EXPECT_NE(told, nullptr);
+    if (told != nullptr)
+        std::fclose(told);
+    std::remove(status_file.c_str());
     EXPECT_EQ(all.size(), 6U);
 }
 
