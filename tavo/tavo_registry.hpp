@@ -42,10 +42,14 @@ public:
     char const* const tags; // "[tag][tag]", or null
     char const* const file; // where the test is defined, for listings that lead to it; or null
     int const line;
+    // The fixture a TAVO_TEST_F test derives from, as the source spells it; or null. GoogleTest's
+    // command line names such a test after it.
+    char const* const fixture = nullptr;
     registration* next = nullptr;
 
-    registration(void (*f)(), char const* n, char const* t = nullptr, char const* at_file = nullptr, int at_line = 0)
-        : fn(f), name(n), tags(t), file(at_file), line(at_line)
+    registration(void (*f)(), char const* n, char const* t = nullptr, char const* at_file = nullptr, int at_line = 0,
+                 char const* of_fixture = nullptr)
+        : fn(f), name(n), tags(t), file(at_file), line(at_line), fixture(of_fixture)
     {
         link();
     }
@@ -167,10 +171,12 @@ void run_fixture(char const* name)
 #define TAVO_CASE_I(fn, name, tags, ...) TAVO_CASE_AS(fn, name, tags)
 // NOLINTBEGIN(bugprone-macro-parentheses): fn names a template, whose name a parenthesis would cut
 // from its arguments
-#define TAVO_CASE_AS(fn, name, tags)                                                                                   \
+#define TAVO_CASE_AS(fn, name, tags) TAVO_CASE_IN(fn, name, tags, nullptr)
+#define TAVO_CASE_IN(fn, name, tags, fixture)                                                                          \
     template <class>                                                                                                   \
     static void fn();                                                                                                  \
-    static ::tavo::registration TAVO_DETAIL_CAT(fn, _registration)(&fn<void>, name, tags, __FILE__, __LINE__);         \
+    static ::tavo::registration TAVO_DETAIL_CAT(fn, _registration)(&fn<void>, name, tags, __FILE__, __LINE__,          \
+                                                                   fixture);                                           \
     template <class>                                                                                                   \
     void fn()
 // NOLINTEND(bugprone-macro-parentheses)
@@ -188,7 +194,10 @@ void run_fixture(char const* name)
         void tavo_body();                                                                                              \
     };                                                                                                                 \
     }                                                                                                                  \
-    TAVO_CASE_AS(TAVO_DETAIL_CAT(id, _run), name, tags) { ::tavo::detail::run_fixture<id, fixture>(#fixture); }        \
+    TAVO_CASE_IN(TAVO_DETAIL_CAT(id, _run), name, tags, #fixture)                                                     \
+    {                                                                                                                  \
+        ::tavo::detail::run_fixture<id, fixture>(#fixture);                                                            \
+    }                                                                                                                  \
     template <class>                                                                                                   \
     void id::tavo_body()
 

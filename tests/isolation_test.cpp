@@ -561,11 +561,26 @@ TEST(Isolation, CatchXmlPutsAChildsFailureInsideItsSections)
 // ran each test, which in process is none.
 std::string without_times(std::string text)
 {
-    for (std::string::size_type at = 0; (at = text.find(" time=\"", at)) != std::string::npos;)
-        text.erase(at, text.find('"', at + 7) + 1 - at);
+    for (char const* attribute : {" time=\"", " timestamp=\""})
+        for (std::string::size_type at = 0; (at = text.find(attribute, at)) != std::string::npos;)
+            text.erase(at, text.find('"', at + std::strlen(attribute)) + 1 - at);
     for (char const* attribute : {" duration='", " flowId='"})
         for (std::string::size_type at = 0; (at = text.find(attribute, at)) != std::string::npos;)
-            text.erase(at, text.find('\'', at + std::string(attribute).size()) + 1 - at);
+            text.erase(at, text.find('\'', at + std::strlen(attribute)) + 1 - at);
+    // GoogleTest's JSON: "time": "0.01s", "timestamp": "...".
+    for (char const* key : {R"("time": ")", R"("timestamp": ")"})
+        for (std::string::size_type at = 0; (at = text.find(key, at)) != std::string::npos;)
+            text.erase(at, text.find('"', at + std::strlen(key)) + 1 - at);
+    // GoogleTest's console report: "(12 ms)", "(12 ms total)".
+    for (std::string::size_type at = 0; (at = text.find(" ms", at)) != std::string::npos; ++at) {
+        std::string::size_type digits = at;
+        while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9')
+            --digits;
+        if (digits < at && digits > 0 && text[digits - 1] == '(') {
+            text.erase(digits, at - digits);
+            at = digits;
+        }
+    }
     return text;
 }
 

@@ -15,6 +15,8 @@
 #include "../eclipse_listener.hpp"
 #include "../github_listener.hpp"
 #include "../gitlab_listener.hpp"
+#include "../gtest_listener.hpp"
+#include "../gtest_output_listener.hpp"
 #include "../ide_stream_listener.hpp"
 #include "../junit_listener.hpp"
 #include "../plain_listener.hpp"
@@ -109,6 +111,36 @@ inline owned<reporter> make_gitlab(std::ostream* file, run_options const&, outpu
     return make_owned<reporter_of<gitlab_listener>>(file != nullptr ? *file : std::cout);
 }
 
+inline owned<reporter> make_gtest(std::ostream* file, run_options const& options, output_capture const*)
+{
+    gtest_listener::options o;
+    o.colour = file != nullptr ? 0 : options.gtest_color;
+    o.brief = options.gtest_brief;
+    o.print_time = options.gtest_print_time;
+    o.filter = options.gtest_filter;
+    o.shuffled = options.order.shuffle;
+    o.seed = options.order.seed;
+    o.disabled = options.gtest_disabled;
+    o.plan = options.gtest_plan;
+    return make_owned<reporter_of<gtest_listener>>(file != nullptr ? *file : std::cout, o);
+}
+
+inline owned<reporter> make_gtest_document(std::ostream* file, run_options const& options, bool json)
+{
+    gtest_output_listener::options o;
+    o.json = json;
+    o.plan = options.gtest_plan;
+    return make_owned<reporter_of<gtest_output_listener>>(file != nullptr ? *file : std::cout, o);
+}
+inline owned<reporter> make_gtest_xml(std::ostream* file, run_options const& options, output_capture const*)
+{
+    return make_gtest_document(file, options, false);
+}
+inline owned<reporter> make_gtest_json(std::ostream* file, run_options const& options, output_capture const*)
+{
+    return make_gtest_document(file, options, true);
+}
+
 // The first is the default.
 inline constexpr reporter_kind reporter_catalog[] = {
     {"ide", "the IDE's line protocol, each record flushed as it happens", false, false, &make_ide},
@@ -123,6 +155,10 @@ inline constexpr reporter_kind reporter_catalog[] = {
     {"azure", "Azure Pipelines' logging commands, an error issue per failure", false, false, &make_azure},
     {"gitlab-codequality", "GitLab's Code Quality JSON, an issue per failure, for a report file", false, false,
      &make_gitlab},
+    {"gtest", "GoogleTest's console report: [ RUN      ], [       OK ], [  FAILED  ] and its summary", false, false,
+     &make_gtest},
+    {"gtest-xml", "GoogleTest's XML document, as --gtest_output=xml writes it", false, false, &make_gtest_xml},
+    {"gtest-json", "GoogleTest's JSON document, as --gtest_output=json writes it", false, false, &make_gtest_json},
     // A listing alone: with --list-tests, the tests as Catch2's JSON reporter lists them.
     {"json", "with --list-tests: Catch2's JSON listing, for catch_discover_tests", false, false, nullptr},
 };

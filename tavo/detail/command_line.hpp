@@ -53,7 +53,11 @@ struct option {
     std::string (*take)(run_options& o, std::string const& value);
     char const* alias = nullptr; // a short spelling, "-l"
     bool yes_no = false;         // a flag that may be followed by yes or no, as Catch2 writes it
+    bool optional_value = false; // a flag that may take =VALUE, never the next argument, as GoogleTest's
 };
+
+// A GoogleTest flag's value: none, or anything but 0, f, F or false, is true.
+inline bool gtest_bool(std::string const& v) { return !(v == "0" || v == "f" || v == "F" || v == "false"); }
 
 // For an option that takes one of a few words.
 inline std::string one_of(char const* option, std::string const& v, std::initializer_list<char const*> words)
@@ -345,6 +349,96 @@ inline option const* options_table(std::size_t& count)
              return one_of("--use-colour", v, {"auto", "yes", "no"});
          },
          "--colour"},
+        // GoogleTest's spellings, which CMake's gtest_discover_tests and the IDEs' GoogleTest
+        // support speak; any of them makes the run GoogleTest's in names, console report and exit
+        // statuses.
+        {"--gtest_list_tests", nullptr, "list the selected tests as GoogleTest does: Suite. lines, each test indented",
+         [](o_t& o, v_t) {
+             o.gtest_list = true;
+             return std::string();
+         }},
+        {"--gtest_filter", "PATTERNS",
+         "run the tests whose Suite.Name matches one of the positive patterns and none of the negative ones: "
+         "POS[:POS...][-NEG[:NEG...]], * any text, ? one character",
+         [](o_t& o, v_t v) {
+             o.gtest_filter = v;
+             return std::string();
+         }},
+        {"--gtest_also_run_disabled_tests", nullptr, "run the disabled tests too: hidden ([.]) ones, names DISABLED_*",
+         [](o_t& o, v_t v) {
+             o.gtest_disabled_too = gtest_bool(v);
+             return std::string();
+         },
+         nullptr, false, true},
+        {"--gtest_output", "xml|json[:FILE|:DIR/]",
+         "write GoogleTest's XML or JSON document to FILE, to DIR/PROGRAM.xml, or to test_detail.xml (.json); "
+         "with --gtest_list_tests, the listing's",
+         [](o_t& o, v_t v) {
+             std::string const kind = v.substr(0, v.find(':'));
+             if (kind != "xml" && kind != "json")
+                 return "--gtest_output takes xml or json, then :FILE or :DIR/ if any, not '" + v + "'";
+             o.gtest_output = v;
+             return std::string();
+         }},
+        {"--gtest_color", "yes|no|auto", "colour the console report; auto: when standard output is a terminal",
+         [](o_t& o, v_t v) {
+             bool const yes = v == "yes" || v == "true" || v == "t" || v == "1";
+             bool const no = v == "no" || v == "false" || v == "f" || v == "0";
+             o.gtest_color = yes ? 1 : no ? 0 : -1;
+             return yes || no || v == "auto" ? std::string() : "--gtest_color takes yes, no or auto, not '" + v + "'";
+         }},
+        {"--gtest_brief", nullptr, "show only failed tests and the summary",
+         [](o_t& o, v_t v) {
+             o.gtest_brief = gtest_bool(v);
+             return std::string();
+         },
+         nullptr, false, true},
+        {"--gtest_print_time", nullptr, "=0: no times in the console report",
+         [](o_t& o, v_t v) {
+             o.gtest_print_time = gtest_bool(v);
+             return std::string();
+         },
+         nullptr, false, true},
+        {"--gtest_shuffle", nullptr, "run in a random order, told on standard error",
+         [](o_t& o, v_t v) {
+             o.order.shuffle = gtest_bool(v);
+             return std::string();
+         },
+         nullptr, false, true},
+        {"--gtest_random_seed", "N", "the seed of --gtest_shuffle, 1 to 99999; 0: a new one each run",
+         [](o_t& o, v_t v) {
+             std::uint64_t n = 0;
+             if (!read_count(v, n) || n > 99999)
+                 return "--gtest_random_seed needs a whole number from 0 to 99999, not '" + v + "'";
+             o.order.seed = n;
+             o.seeded = n != 0;
+             return std::string();
+         }},
+        {"--gtest_repeat", "N", "run the selection N times",
+         [](o_t& o, v_t v) {
+             std::uint64_t n = 0;
+             if (!v.empty() && v[0] == '-')
+                 return "--gtest_repeat " + v + ": tavo does not repeat for ever; give a count";
+             if (!read_count(v, n) || n > run_order::max_runs)
+                 return "--gtest_repeat needs a whole number up to " + std::to_string(run_order::max_runs) + ", not '" +
+                        v + "'";
+             o.order.repeat = converted<std::size_t>(n);
+             return std::string();
+         }},
+        {"--gtest_break_on_failure", nullptr, "as --break",
+         [](o_t& o, v_t v) {
+             o.stop_in_debugger = gtest_bool(v);
+             return std::string();
+         },
+         nullptr, false, true},
+        {"--gtest_fail_fast", nullptr, "as --fail-fast",
+         [](o_t& o, v_t v) {
+             o.policy.max_failures = gtest_bool(v) ? 1 : 0;
+             return std::string();
+         },
+         nullptr, false, true},
+        {"--gtest_catch_exceptions", nullptr, "accepted: tavo always reports what a test throws",
+         [](o_t&, v_t) { return std::string(); }, nullptr, false, true},
     };
     count = sizeof table / sizeof table[0];
     return table;
@@ -380,12 +474,14 @@ inline std::string parse(int argc, char** argv, run_options& o)
                 opt = &table[k];
         if (opt == nullptr)
             return "unknown option '" + arg + "'";
+        o.gtest = o.gtest || arg.compare(0, 8, "--gtest_") == 0;
         if (opt->yes_no && !has_value && i + 1 < argc &&
             (std::string(argv[i + 1]) == "yes" || std::string(argv[i + 1]) == "no")) {
             value = argv[++i];
             has_value = true;
         }
-        if (opt->value == nullptr && has_value && !(opt->yes_no && (value == "yes" || value == "no")))
+        if (opt->value == nullptr && has_value && !(opt->yes_no && (value == "yes" || value == "no")) &&
+            !opt->optional_value)
             return "option " + arg + (opt->yes_no ? " takes yes or no, or nothing" : " takes no value");
         if (opt->value != nullptr && !has_value) {
             if (i + 1 == argc)
@@ -399,6 +495,20 @@ inline std::string parse(int argc, char** argv, run_options& o)
     if (o.order.shard_index >= o.order.shard_count)
         return "--shard-index " + std::to_string(o.order.shard_index) + " is not below --shard-count " +
                std::to_string(o.order.shard_count);
+    // GoogleTest's command line has GoogleTest's console report unless another is asked for, and
+    // its document where --gtest_output says.
+    if (o.gtest && o.reporters.empty())
+        o.reporters.push_back({find_reporter("gtest"), ""});
+    if (!o.gtest_output.empty()) {
+        std::string::size_type const colon = o.gtest_output.find(':');
+        std::string const kind = o.gtest_output.substr(0, colon);
+        std::string path = colon == std::string::npos ? "" : o.gtest_output.substr(colon + 1);
+        if (path.empty())
+            path = "test_detail." + kind;
+        else if (path.back() == '/' || path.back() == '\\')
+            path += gtest_file_stem(argc > 0 && argv[0] != nullptr ? argv[0] : "test_detail") + '.' + kind;
+        o.reporters.push_back({find_reporter("gtest-" + kind), path});
+    }
     // Catch2's --out names the file of the report it asks for with --reporter, or of the default.
     if (!o.out_file.empty()) {
         if (o.reporters.empty())
@@ -443,6 +553,9 @@ inline std::string usage()
     std::size_t count = 0;
     option const* const table = options_table(count);
     for (std::size_t k = 0; k < count; ++k) {
+        if (std::string(table[k].name) == "--gtest_list_tests")
+            out += "GoogleTest's spellings, for gtest_discover_tests and the IDEs; a test's name is Suite.Name "
+                   "(see\ndocs/command-line.md), its exit statuses GoogleTest's: 0 when every test ran passed.\n";
         if (std::string(table[k].name) == "--list-tests")
             out += "Catch2's spellings, for IDEs and CMake's catch_discover_tests. Test specs are arguments: "
                    "names\nwith *, [tag]s, ~ to exclude, ',' for or, \\ to escape; a test's exact name "

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 
+#include "gtest_names.hpp"
 #include "lean_vector.hpp"
 #include "run_policy.hpp"
 #include "selection.hpp"
@@ -51,6 +52,18 @@ struct run_options {
     bool terminal = false;                           // standard output is a terminal: the default report is plain
     colour_choice colour = colour_choice::automatic; // --use-colour
     std::size_t slowest = 0;                         // --slowest N
+    // The GoogleTest spellings' own wishes. `gtest` when any --gtest_ option was given: tests go by
+    // their GoogleTest names, the console report is GoogleTest's and so are the exit statuses.
+    bool gtest = false;
+    bool gtest_list = false;               // --gtest_list_tests
+    std::string gtest_filter;              // --gtest_filter; empty: every test
+    bool gtest_disabled_too = false;       // --gtest_also_run_disabled_tests
+    bool gtest_brief = false;              // --gtest_brief: failures and the summary only
+    bool gtest_print_time = true;          // --gtest_print_time
+    int gtest_color = -1;                  // --gtest_color: 1 yes, 0 no, -1 auto
+    std::size_t gtest_disabled = 0;        // disabled tests the selection leaves out, for the summary
+    std::string gtest_output;              // --gtest_output: xml or json, then :FILE or :DIR/ if any
+    lean_vector<gtest_planned> gtest_plan; // the tests GoogleTest's documents name, in order
 };
 
 } // namespace tavo::detail

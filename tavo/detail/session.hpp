@@ -11,6 +11,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "../tavo_crash_guard.hpp"
 #include "../tavo_format.hpp"
@@ -20,6 +21,7 @@
 #include "catalog.hpp"
 #include "catch_listing.hpp"
 #include "debugger.hpp"
+#include "gtest_names.hpp"
 #include "lean_vector.hpp"
 #include "output.hpp"
 #include "owned.hpp"
@@ -301,6 +303,88 @@ class session {
         return problem;
     }
 
+    // GoogleTest's selection of `chosen` (all tests, hidden too, when nothing else selects): each
+    // suite's tests together where its first test stands, whether or not that one is selected; by
+    // --gtest_filter on their GoogleTest names; the disabled left out unless asked for. Or the exit status when the run
+    // ends here: a listing, or two tests of one GoogleTest name.
+    std::optional<int> choose_gtest(lean_vector<std::size_t>& chosen)
+    {
+        if (!options.selects) {
+            chosen.clear();
+            for (std::size_t i = 0; i < view.facts.size(); ++i)
+                chosen.push_back(i);
+        }
+        lean_vector<gtest_name> names;
+        lean_vector<std::size_t> kept;
+        for (std::size_t i : chosen) {
+            test_facts const& f = view.facts[i];
+            kept.push_back(i);
+            names.push_back(gtest_name_of(f.name, f.fixture, f.file, f.hidden, name));
+        }
+        // Each suite's tests in a row, the suites in the order their first tests come.
+        lean_vector<std::size_t> grouped, group_names;
+        lean_vector<bool> taken(kept.size(), false);
+        for (std::size_t k = 0; k < kept.size(); ++k) {
+            if (taken[k])
+                continue;
+            for (std::size_t j = k; j < kept.size(); ++j)
+                if (!taken[j] && names[j].suite == names[k].suite) {
+                    taken[j] = true;
+                    if (!gtest_filter_selects(options.gtest_filter, names[j].full()))
+                        continue;
+                    grouped.push_back(kept[j]);
+                    group_names.push_back(j);
+                }
+        }
+        for (std::size_t a = 0; a < group_names.size(); ++a)
+            for (std::size_t b = a + 1;
+                 b < group_names.size() && names[group_names[b]].suite == names[group_names[a]].suite; ++b)
+                if (names[group_names[b]].name == names[group_names[a]].name)
+                    return usage_error("tests '" + listed(view.facts[grouped[a]].name) + "' and '" +
+                                       listed(view.facts[grouped[b]].name) + "' have one GoogleTest name, " +
+                                       names[group_names[a]].full());
+        lean_vector<gtest_planned> plan;
+        for (std::size_t k = 0; k < group_names.size(); ++k) {
+            test_facts const& f = view.facts[grouped[k]];
+            plan.push_back({names[group_names[k]], f.file != nullptr ? f.file : "", f.line});
+        }
+        if (options.gtest_list) {
+            std::string text;
+            for (std::size_t k = 0; k < plan.size(); ++k) {
+                if (k == 0 || plan[k - 1].name.suite != plan[k].name.suite)
+                    text += plan[k].name.suite + ".\n";
+                text += "  " + plan[k].name.name + '\n';
+            }
+            std::cout << text << std::flush;
+            // With --gtest_output, the listing's document too.
+            for (reporter_choice const& r : options.reporters)
+                if (r.kind->make == &make_gtest_xml || r.kind->make == &make_gtest_json) {
+                    fd_buffer file(r.file.c_str());
+                    std::string const doc = gtest_listing_document(plan, r.kind->make == &make_gtest_json);
+                    file.empty();
+                    if (!file.is_open() || file.sputn(doc.data(), static_cast<std::streamsize>(doc.size())) !=
+                                               static_cast<std::streamsize>(doc.size()))
+                        return usage_error("cannot write the listing to '" + r.file + "'");
+                }
+            return 0;
+        }
+        // The documents name the disabled tests and this shard's share of the others.
+        chosen.clear();
+        options.gtest_disabled = 0;
+        options.gtest_plan.clear();
+        for (std::size_t k = 0; k < group_names.size(); ++k) {
+            if (!options.gtest_disabled_too && gtest_disabled(names[group_names[k]])) {
+                ++options.gtest_disabled;
+                options.gtest_plan.push_back(plan[k]);
+                continue;
+            }
+            if (chosen.size() % options.order.shard_count == options.order.shard_index)
+                options.gtest_plan.push_back(plan[k]);
+            chosen.push_back(grouped[k]);
+        }
+        return std::nullopt;
+    }
+
     // The selected tests in run order, in `order`; or the exit status when the run ends before any
     // test runs: a listing, a selection of nothing, or a selection too large to run.
     std::optional<int> choose(lean_vector<std::size_t>& order)
@@ -310,6 +394,9 @@ class session {
                 if (t.file != nullptr)
                     t.tag_list.push_back("[#" + file_stem(t.file) + "]");
         lean_vector<std::size_t> chosen = options.chosen.apply(view);
+        if (options.gtest)
+            if (std::optional<int> const ended = choose_gtest(chosen))
+                return ended;
         if (options.lexical)
             view.order_by_name(chosen);
         std::size_t const mine = options.order.in_shard(chosen.size());
@@ -325,12 +412,12 @@ class session {
             std::cout << catch_list(options, name, view, options.order.apply(chosen), n) << std::flush;
             return options.catch_list == catch_listing::tests ? 0 : static_cast<int>(std::min<std::size_t>(n, 255));
         }
-        if (chosen.empty()) {
+        if (chosen.empty() && !options.gtest) { // GoogleTest runs nothing and passes
             std::cerr << "tavo: no test matches the selection; nothing was run\n";
             return 2;
         }
         if (options.order.shuffle && !options.seeded)
-            options.order.seed = fresh_seed();
+            options.order.seed = options.gtest ? fresh_seed() % 99999 + 1 : fresh_seed(); // GoogleTest's range
         order = options.order.apply(chosen);
         if (options.order.shuffle && !serving)
             std::cerr << "tavo: shuffled with --seed " << options.order.seed << '\n';
@@ -395,7 +482,8 @@ class session {
         }
         if (!passed || !trouble.empty())
             return 1;
-        return tally.all_skipped() ? 4 : 0;
+        // Catch2 3's status for a run that skipped every test; GoogleTest's tools read 0 there.
+        return tally.all_skipped() && !options.gtest ? 4 : 0;
     }
 
 public:

@@ -36,7 +36,8 @@ class test_environment {
 public:
     test_environment()
     {
-        touch(env("TEST_SHARD_STATUS_FILE")); // says this program knows how to shard
+        touch(env("TEST_SHARD_STATUS_FILE"));  // says this program knows how to shard
+        touch(env("GTEST_SHARD_STATUS_FILE")); // the same, as GoogleTest's runners ask
         touch(premature);
     }
     test_environment(test_environment const&) = delete;
@@ -56,6 +57,10 @@ public:
             return std::string("bad pattern in TESTBRIDGE_TEST_ONLY: '") + only + "'";
         char const* total = env("TEST_TOTAL_SHARDS");
         char const* index = env("TEST_SHARD_INDEX");
+        if (total == nullptr && index == nullptr) { // GoogleTest's names for the same
+            total = env("GTEST_TOTAL_SHARDS");
+            index = env("GTEST_SHARD_INDEX");
+        }
         if (total != nullptr || index != nullptr) {
             std::uint64_t t = 0, k = 0;
             if (total == nullptr || index == nullptr || !read_count(total, t) || !read_count(index, k) || t == 0 ||

@@ -387,9 +387,6 @@ inline void release_shared_block(char* block, std::size_t size)
 
 // ---- The terminal ------------------------------------------------------------------------------
 
-// Whether the descriptor is a terminal, where a person reads what is written.
-inline bool is_terminal(int fd) { return ::isatty(fd) == 1; }
-
 // Whether standard input is this process's controlling terminal and this process's group has its
 // foreground: only then has the process a terminal to lend, and a run in the background takes none.
 inline bool terminal_in_foreground() { return ::isatty(0) == 1 && ::tcgetpgrp(0) == ::getpgrp(); }

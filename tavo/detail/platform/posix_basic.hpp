@@ -83,6 +83,16 @@ inline std::string current_directory()
     return path;
 }
 
+// The local calendar time of a moment, in seconds since the epoch; false when it has none.
+inline bool local_time(long long seconds, ::tm& out)
+{
+    auto const t = static_cast<::time_t>(seconds);
+    return ::localtime_r(&t, &out) != nullptr;
+}
+
+// Whether the descriptor is a terminal, where a report may colour its text.
+inline bool is_terminal(int fd) { return fd >= 0 && ::isatty(fd) == 1; }
+
 // Out at once, past every destructor, exit handler and stdio buffer. Async-signal-safe.
 [[noreturn]] inline void end_process_now(int status) { ::_exit(status); }
 

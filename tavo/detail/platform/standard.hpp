@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace tavo::detail::platform {
@@ -41,6 +42,20 @@ inline process_id current_process() { return 0; }
 
 // No working directory is known here: empty.
 inline std::string current_directory() { return {}; }
+// The local calendar time of a moment; std::localtime's one buffer is copied at once (a suite runs
+// on one thread here).
+inline bool local_time(long long seconds, std::tm& out)
+{
+    auto const t = static_cast<std::time_t>(seconds);
+    std::tm const* const tm = std::localtime(&t); // NOLINT(concurrency-mt-unsafe)
+    if (tm == nullptr)
+        return false;
+    out = *tm;
+    return true;
+}
+
+// Plain standard C++ cannot tell a terminal; a report asked to colour "auto" stays plain.
+inline bool is_terminal(int) { return false; }
 
 [[noreturn]] inline void end_process_now(int status) { std::_Exit(status); }
 

@@ -217,9 +217,6 @@ inline std::string error_text(int number)
 // A read with nothing there returns at once, with `nothing_to_read`.
 inline void set_nonblocking(int fd) { nonblocking(fd) = true; }
 
-// Whether the descriptor is a console, where a person reads what is written.
-inline bool is_terminal(int fd) { return ::_isatty(fd) != 0; }
-
 // A file created if missing and left as it is, for a build system that looks for it.
 inline void touch_file(char const* path)
 {

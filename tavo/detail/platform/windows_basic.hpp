@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include <direct.h>
@@ -96,6 +97,17 @@ inline std::string current_directory()
     path.resize(path.find('\0'));
     return path;
 }
+
+// The local calendar time of a moment, in seconds since the epoch; false when it has none.
+inline bool local_time(long long seconds, std::tm& out)
+{
+    auto const t = static_cast<std::time_t>(seconds);
+    return ::localtime_s(&out, &t) == 0;
+}
+
+// Whether the descriptor is a console, where a person reads what is written (and a report may
+// colour its text).
+inline bool is_terminal(int fd) { return fd >= 0 && ::_isatty(fd) != 0; }
 
 using process_id = int;
 

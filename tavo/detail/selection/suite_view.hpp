@@ -59,7 +59,8 @@ struct test_facts {
     lean_vector<std::string> tag_list;
     char const* file = nullptr; // null for a test built by hand
     int line = 0;
-    bool hidden = false; // tagged [.]: run only when asked for by name or a pattern
+    bool hidden = false;           // tagged [.]: run only when asked for by name or a pattern
+    char const* fixture = nullptr; // a TAVO_TEST_F test's fixture, as written
 };
 
 class suite_view {
@@ -136,6 +137,7 @@ public:
             f.tags = r->tags;
             f.file = r->file;
             f.line = r->line;
+            f.fixture = r->fixture;
             f.hidden = false;
             for (std::string const& tag : f.tag_list)
                 f.hidden = f.hidden || tag == "[.]";

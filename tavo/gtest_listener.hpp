@@ -1,0 +1,282 @@
+// gtest_listener: the console report as GoogleTest writes it, for the tools and people that read
+// GoogleTest's: [ RUN      ], [       OK ], [  FAILED  ], [  SKIPPED ] with times, and the
+// closing summary.
+#ifndef TAVO_GTEST_LISTENER_HPP
+#define TAVO_GTEST_LISTENER_HPP
+
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "detail/gtest_names.hpp"
+#include "detail/lean_vector.hpp"
+#include "detail/output.hpp"
+#include "detail/platform/basic.hpp"
+#include "detail/text.hpp"
+#include "tavo_listener.hpp"
+#include "tavo_suite.hpp"
+
+namespace tavo {
+
+namespace detail {
+
+// GoogleTest's "auto": colour on a terminal whose TERM is known to take it.
+inline bool gtest_colour_wanted(int fd)
+{
+    char const* term = std::getenv("TERM");
+    if (!platform::is_terminal(fd) || term == nullptr)
+        return false;
+    std::string const t = term;
+    for (char const* known : {"xterm", "xterm-color", "xterm-256color", "screen", "screen-256color", "tmux",
+                              "tmux-256color", "rxvt-unicode", "rxvt-unicode-256color", "linux", "cygwin"})
+        if (t == known)
+            return true;
+    return false;
+}
+
+// "1 test", "3 tests"; "1 test suite", "2 test suites".
+inline std::string gtest_count(std::size_t n, char const* what)
+{
+    return std::to_string(n) + ' ' + what + (n == 1 ? "" : "s");
+}
+
+} // namespace detail
+
+template <class Clock>
+class basic_gtest_listener {
+public:
+    struct options {
+        int colour = -1;        // 1 always, 0 never, -1 when standard output is a terminal
+        bool brief = false;     // failed tests and the summary only
+        bool print_time = true; // each test's time, each suite's and the run's
+        std::string filter;     // told at the start when given
+        bool shuffled = false;  // the seed told at the start
+        unsigned long long seed = 0;
+        std::size_t disabled = 0; // tests not run for being disabled, told at the end
+        // The selection in GoogleTest's order, disabled tests too, each told where it stands.
+        detail::lean_vector<detail::gtest_planned> plan;
+    };
+
+private:
+    detail::record_output out;
+    options opts;
+    bool colour;
+    std::string fallback_suite;
+    detail::lean_vector<detail::gtest_name> names; // of the run's tests, in run order
+    std::size_t at = 0;                            // the next test to start
+    std::size_t group_end = 0;                     // one past the current suite's last test in `names`
+    std::size_t suites = 0, passed = 0;
+    detail::lean_vector<std::string> failed, skips;
+    std::string current;
+    std::size_t planned_at = 0; // where the run is in opts.plan
+    std::string words_head, words_tail;
+    typename Clock::time_point run_start{}, group_start{}, test_start{};
+
+    static long long ms(typename Clock::duration d)
+    {
+        return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+    }
+
+    std::string painted(char const* tag, char const* ansi) const
+    {
+        return colour ? std::string("\033[0;") + ansi + 'm' + tag + "\033[m" : std::string(tag);
+    }
+    std::string green(char const* tag) const { return painted(tag, "32"); }
+    std::string red(char const* tag) const { return painted(tag, "31"); }
+
+    std::string time_of(typename Clock::time_point from, char const* after = "") const
+    {
+        return opts.print_time ? " (" + std::to_string(ms(Clock::now() - from)) + " ms" + after + ")" : "";
+    }
+
+    std::string group_closed() const
+    {
+        if (opts.brief || current.empty())
+            return {};
+        return green("[----------] ") + detail::gtest_count(group_size(), "test") + " from " + current +
+               time_of(group_start, " total") + "\n\n";
+    }
+    std::size_t group_size() const
+    {
+        std::size_t from = group_end;
+        while (from > 0 && names[from - 1].suite == current)
+            --from;
+        return group_end - from;
+    }
+
+    // The [ DISABLED ] lines of the current suite's disabled tests that the plan has before the test
+    // named `full`, or with an empty `full` before the suite's end; the plan's place moves past
+    // them. A test the plan does not have ahead (a shuffle, a repeat) tells none.
+    std::string disabled_before(std::string const& full)
+    {
+        std::size_t to = planned_at;
+        if (full.empty()) {
+            while (to < opts.plan.size() && opts.plan[to].name.suite == current)
+                ++to;
+        } else {
+            while (to < opts.plan.size() && opts.plan[to].name.full() != full)
+                ++to;
+            if (to == opts.plan.size())
+                return {};
+        }
+        std::string text;
+        for (; planned_at < to; ++planned_at) {
+            detail::gtest_name const& n = opts.plan[planned_at].name;
+            if (!opts.brief && n.suite == current && detail::gtest_disabled(n))
+                text += painted("[ DISABLED ] ", "33") + n.full() + '\n';
+        }
+        if (!full.empty())
+            ++planned_at;
+        return text;
+    }
+
+    // The record of a test's end, in one write.
+    void ended(std::string const& text) { out.write(text); }
+
+    std::string name_now() const { return at > 0 ? names[at - 1].full() : std::string(); }
+
+public:
+    basic_gtest_listener(std::ostream& o, options op)
+        : out(o), opts(std::move(op)),
+          colour(opts.colour == 1 || (opts.colour == -1 && detail::gtest_colour_wanted(out.fd())))
+    {
+    }
+
+    void begin(suite const& s, char const* info)
+    {
+        fallback_suite = detail::printable(info);
+        names.clear();
+        for (test const& t : s)
+            names.push_back(detail::gtest_name_of(t, fallback_suite.c_str()));
+        suites = 0;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (i == 0 || names[i].suite != names[i - 1].suite)
+                ++suites;
+        at = group_end = passed = planned_at = 0;
+        failed.clear();
+        skips.clear();
+        current.clear();
+        run_start = Clock::now();
+        std::string text;
+        if (!opts.filter.empty())
+            text += "Note: Google Test filter = " + opts.filter + '\n';
+        if (opts.shuffled)
+            text += "Note: Randomizing tests' orders with a seed of " + std::to_string(opts.seed) + " .\n";
+        if (!opts.brief)
+            text += green("[==========] ") + "Running " + detail::gtest_count(names.size(), "test") + " from " +
+                    detail::gtest_count(suites, "test suite") + ".\n";
+        if (!opts.brief && !names.empty()) // GoogleTest sets up no environment for no test
+            text += green("[----------] ") + "Global test environment set-up.\n";
+        out.write(text);
+    }
+
+    void start(test const&)
+    {
+        std::string text;
+        if (at >= group_end || names[at].suite != current) {
+            if (!current.empty())
+                text += disabled_before({});
+            text += group_closed();
+            current = names[at].suite;
+            group_end = at;
+            while (group_end < names.size() && names[group_end].suite == current)
+                ++group_end;
+            group_start = Clock::now();
+            if (!opts.brief)
+                text += green("[----------] ") + detail::gtest_count(group_size(), "test") + " from " + current + '\n';
+        }
+        text += disabled_before(names[at].full());
+        ++at;
+        if (!opts.brief)
+            text += green("[ RUN      ] ") + name_now() + '\n';
+        out.write(text);
+        test_start = Clock::now();
+    }
+
+    void success(test const&, char const*)
+    {
+        ++passed;
+        if (!opts.brief)
+            ended(green("[       OK ] ") + name_now() + time_of(test_start) + '\n');
+    }
+
+    void skipped(test const&, char const* text)
+    {
+        std::string const why = detail::printable(text);
+        skips.push_back(name_now());
+        if (!opts.brief)
+            ended("Skipped\n" + (why.empty() ? std::string() : why + '\n') + green("[  SKIPPED ] ") + name_now() +
+                  time_of(test_start) + '\n');
+    }
+
+    void failure(test const&, test_failure const& e)
+    {
+        failed.push_back(name_now());
+        ended(e.filename + ':' + std::to_string(e.lineno) + ": Failure\n" + e.reason + '\n' + red("[  FAILED  ] ") +
+              name_now() + time_of(test_start) + '\n');
+    }
+
+    void error(test const&, char const* what)
+    {
+        failed.push_back(name_now());
+        ended("unknown file: Failure\n" + std::string(detail::printable(what)) + '\n' + red("[  FAILED  ] ") +
+              name_now() + time_of(test_start) + '\n');
+    }
+
+    void end(suite const&, char const*)
+    {
+        std::string text = current.empty() ? std::string() : disabled_before({});
+        text += group_closed();
+        if (!opts.brief && !names.empty())
+            text += green("[----------] ") + "Global test environment tear-down\n";
+        std::size_t const ran = at;
+        std::size_t ran_suites = 0;
+        for (std::size_t i = 0; i < ran; ++i)
+            if (i == 0 || names[i].suite != names[i - 1].suite)
+                ++ran_suites;
+        text += green("[==========] ") + detail::gtest_count(ran, "test") + " from " +
+                detail::gtest_count(ran_suites, "test suite") + " ran." + time_of(run_start, " total") + '\n';
+        text += green("[  PASSED  ] ") + detail::gtest_count(passed, "test") + ".\n";
+        if (!skips.empty()) {
+            text += green("[  SKIPPED ] ") + detail::gtest_count(skips.size(), "test") + ", listed below:\n";
+            for (std::string const& n : skips)
+                text += green("[  SKIPPED ] ") + n + '\n';
+        }
+        if (!failed.empty()) {
+            text += red("[  FAILED  ] ") + detail::gtest_count(failed.size(), "test") + ", listed below:\n";
+            for (std::string const& n : failed)
+                text += red("[  FAILED  ] ") + n + '\n';
+            std::string count = std::to_string(failed.size());
+            if (count.size() < 2)
+                count.insert(0, 1, ' ');
+            text += '\n' + count + " FAILED " + (failed.size() == 1 ? "TEST" : "TESTS") + '\n';
+        }
+        if (opts.disabled != 0 && !opts.brief) {
+            if (failed.empty())
+                text += '\n';
+            text += painted("  YOU HAVE ", "33") + std::to_string(opts.disabled) + " DISABLED " +
+                    (opts.disabled == 1 ? "TEST" : "TESTS") + "\n\n";
+        }
+        out.write(text);
+    }
+
+    // For the crash guard: the error and the test's FAILED line; the run ends there.
+    template <class Words>
+    void prepare_last_words(test const&, Words& w)
+    {
+        words_head = "unknown file: Failure\n";
+        words_tail = '\n' + red("[  FAILED  ] ") + name_now() + '\n';
+        w.add(out.fd(), words_head);
+        w.add_reason(out.fd());
+        w.add(out.fd(), words_tail);
+    }
+};
+
+using gtest_listener = basic_gtest_listener<std::chrono::steady_clock>;
+
+} // namespace tavo
+
+#endif
