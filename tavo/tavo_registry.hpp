@@ -194,7 +194,7 @@ void run_fixture(char const* name)
         void tavo_body();                                                                                              \
     };                                                                                                                 \
     }                                                                                                                  \
-    TAVO_CASE_IN(TAVO_DETAIL_CAT(id, _run), name, tags, #fixture)                                                     \
+    TAVO_CASE_IN(TAVO_DETAIL_CAT(id, _run), name, tags, #fixture)                                                      \
     {                                                                                                                  \
         ::tavo::detail::run_fixture<id, fixture>(#fixture);                                                            \
     }                                                                                                                  \
