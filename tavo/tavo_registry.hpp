@@ -47,14 +47,16 @@ public:
     char const* const fixture = nullptr;
     registration* next = nullptr;
 
-    registration(void (*f)(), char const* n, char const* t = nullptr, char const* at_file = nullptr, int at_line = 0,
-                 char const* of_fixture = nullptr)
+    // Out of line: a source of a thousand tests has a thousand of these in its static initialiser,
+    // which the optimiser would otherwise inline and work over one by one.
+    TAVO_NOINLINE registration(void (*f)(), char const* n, char const* t = nullptr, char const* at_file = nullptr,
+                               int at_line = 0, char const* of_fixture = nullptr)
         : fn(f), name(n), tags(t), file(at_file), line(at_line), fixture(of_fixture)
     {
         link();
     }
-    registration(void (*run)(void*, size_type), void* owner, size_type r, char const* n, char const* t,
-                 char const* at_file = nullptr, int at_line = 0)
+    TAVO_NOINLINE registration(void (*run)(void*, size_type), void* owner, size_type r, char const* n, char const* t,
+                               char const* at_file = nullptr, int at_line = 0)
         : fn(nullptr), run_row(run), table(owner), row(r), name(n), tags(t), file(at_file), line(at_line)
     {
         link();
