@@ -14,6 +14,7 @@
 #include <string>
 
 #include "death_call.hpp"
+#include "hidden_arguments.hpp"
 #include "platform.hpp"
 
 namespace tavo::detail {
@@ -37,10 +38,9 @@ inline platform::process_id start_statement_process(std::size_t number, int err,
         errno = ENOSYS;
         return -1;
     }
-    std::string spec = std::to_string(number);
-    for (int fd : {err, note, failures})
-        spec += "," + std::to_string(platform::inherited_number(fd));
-    spec += ",";
+    std::uint64_t const numbers[] = {number, platform::inherited_number(err), platform::inherited_number(note),
+                                     platform::inherited_number(failures)};
+    std::string spec = joined_numbers(numbers, true);
     static char const hex[] = "0123456789abcdef";
     for (char c : call.running->name()) {
         auto const byte = static_cast<unsigned char>(c);
@@ -65,13 +65,7 @@ inline bool started_for_death_check(int& argc, char** argv, std::string& test_na
     if (argc < 3 || std::strcmp(argv[argc - 2], death_flag) != 0)
         return false;
     std::uint64_t n[4] = {};
-    char const* p = argv[argc - 1];
-    for (std::uint64_t& number : n) {
-        for (; *p >= '0' && *p <= '9'; ++p)
-            number = number * 10 + static_cast<std::uint64_t>(*p - '0');
-        if (*p == ',')
-            ++p;
-    }
+    char const* p = read_numbers(argv[argc - 1], n);
     auto const digit = [](char c) { return c >= 'a' ? c - 'a' + 10 : c - '0'; };
     for (; p[0] != '\0' && p[1] != '\0'; p += 2)
         test_name += static_cast<char>(digit(p[0]) * 16 + digit(p[1]));

@@ -14,6 +14,7 @@
 #include "../tavo_suite.hpp"
 #include "crash_site.hpp"
 #include "death_call.hpp"
+#include "hidden_arguments.hpp"
 #include "platform.hpp"
 #include "run_options.hpp"
 #include "signals.hpp"
@@ -57,9 +58,7 @@ inline platform::process_id start_worker_process(suite const&, worker_ends const
                                      from,
                                      to,
                                      worker_seed()};
-    std::string spec;
-    for (std::uint64_t n : numbers)
-        spec += (spec.empty() ? "" : ",") + std::to_string(n);
+    std::string const spec = joined_numbers(numbers);
     char const* const extra[] = {worker_flag, spec.c_str()};
     int const inherit[] = {ends.events, ends.commands};
     return platform::start_program_again(extra, 2, ends.out, ends.err, inherit, 2);
@@ -72,13 +71,7 @@ inline bool started_as_worker(int& argc, char** argv, worker_call& call)
     if (argc < 3 || std::strcmp(argv[argc - 2], worker_flag) != 0)
         return false;
     std::uint64_t n[8] = {};
-    char const* p = argv[argc - 1];
-    for (std::uint64_t& number : n) {
-        for (; *p >= '0' && *p <= '9'; ++p)
-            number = number * 10 + static_cast<std::uint64_t>(*p - '0');
-        if (*p == ',')
-            ++p;
-    }
+    read_numbers(argv[argc - 1], n);
     worker_ends& e = call.ends;
     e.events = platform::adopt_descriptor(n[0], false);
     e.commands = platform::adopt_descriptor(n[1], true);
