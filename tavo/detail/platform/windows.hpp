@@ -205,15 +205,6 @@ inline int room_left(int fd, std::uint64_t)
 // The error number of a write past the file-size limit, which Windows does not have.
 constexpr int file_too_large = EFBIG;
 
-// What the C runtime says of an error number, in the words of a record ("no space left on device").
-inline std::string error_text(int number)
-{
-    std::string text = std::strerror(number);
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
-}
-
 // A read with nothing there returns at once, with `nothing_to_read`.
 inline void set_nonblocking(int fd) { nonblocking(fd) = true; }
 
@@ -287,14 +278,15 @@ inline void pause_for(std::chrono::microseconds how_long)
 // that grow from 1 ms to 16 ms while nothing comes, so a wait costs little and answers soon.
 inline DWORD nap_ms(int round) { return round < 32 ? 0U : round < 36 ? 1U : round < 40 ? 4U : 16U; }
 
-// Waits up to `timeout_ms` (-1: for ever) until `fd` has something to read or its writer is gone:
-// 1 then, 0 when the time ran out. What is no pipe is always ready.
-inline int wait_readable(int fd, int timeout_ms)
+// Asks `ready` how many of what it watches are ready, again and again with naps that grow, until
+// one is or `timeout_ms` (-1: for ever) has passed: that count, or 0 when the time ran out.
+template <class Ready>
+int poll_until(int timeout_ms, Ready ready)
 {
     long long const deadline = monotonic_nanoseconds() + static_cast<long long>(timeout_ms) * 1000000LL;
     for (int round = 0;; ++round) {
-        if (pipe_holds(fd) != 0)
-            return 1;
+        if (int const n = ready(); n > 0)
+            return n;
         long long const left_ms = (deadline - monotonic_nanoseconds()) / 1000000LL;
         if (timeout_ms >= 0 && left_ms <= 0)
             return 0;
@@ -303,6 +295,13 @@ inline int wait_readable(int fd, int timeout_ms)
             nap = static_cast<DWORD>(left_ms);
         ::Sleep(nap);
     }
+}
+
+// Waits up to `timeout_ms` (-1: for ever) until `fd` has something to read or its writer is gone:
+// 1 then, 0 when the time ran out. What is no pipe is always ready.
+inline int wait_readable(int fd, int timeout_ms)
+{
+    return poll_until(timeout_ms, [fd] { return pipe_holds(fd) != 0 ? 1 : 0; });
 }
 
 // One descriptor of a wait for several: whether it had something to read, whether anything at all
@@ -316,8 +315,7 @@ struct watched {
 // Waits up to `timeout_ms` (-1: for ever) for any of them: how many woke, 0 when the time ran out.
 inline int wait_for_any(watched* fds, std::size_t count, int timeout_ms)
 {
-    long long const deadline = monotonic_nanoseconds() + static_cast<long long>(timeout_ms) * 1000000LL;
-    for (int round = 0;; ++round) {
+    return poll_until(timeout_ms, [fds, count] {
         tell_ended_processes();
         int woke = 0;
         for (std::size_t i = 0; i < count; ++i) {
@@ -326,16 +324,8 @@ inline int wait_for_any(watched* fds, std::size_t count, int timeout_ms)
             fds[i].woke = holds != 0;
             woke += holds != 0 ? 1 : 0;
         }
-        if (woke > 0)
-            return woke;
-        long long const left_ms = (deadline - monotonic_nanoseconds()) / 1000000LL;
-        if (timeout_ms >= 0 && left_ms <= 0)
-            return 0;
-        DWORD nap = nap_ms(round);
-        if (timeout_ms >= 0 && static_cast<long long>(nap) > left_ms)
-            nap = static_cast<DWORD>(left_ms);
-        ::Sleep(nap);
-    }
+        return woke;
+    });
 }
 
 // ---- Processes ---------------------------------------------------------------------------------
