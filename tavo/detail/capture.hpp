@@ -3,6 +3,7 @@
 #define TAVO_DETAIL_CAPTURE_HPP
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,16 @@
 #include "platform.hpp"
 
 namespace tavo::detail {
+
+// Why a capture file could not grow, as the C library words the error number, in the words of a
+// record ("no space left on device").
+inline std::string capture_error_text(int number)
+{
+    std::string text = std::strerror(number);
+    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
+        text[0] = static_cast<char>(text[0] - 'A' + 'a');
+    return text;
+}
 
 // A test's writes into capture files that could not grow failed in the test, which seldom tells:
 // its captured output ends with why, so that the record that files the output says it is short.
@@ -143,7 +154,7 @@ public:
         std::string test_err = read_range(fds[1], room.from[1], sizes[1]);
         room.next(fds, sizes, full != 0);
         if (full != 0) {
-            std::string const why = platform::error_text(full);
+            std::string const why = capture_error_text(full);
             mark_output_lost(test_out, why);
             if (lost.empty())
                 lost = why;

@@ -422,7 +422,7 @@ class worker {
         put_number(body, static_cast<std::uint32_t>(i));
         put_text(body, read_range(1, files.from[0], ends[0]), false);
         put_text(body, read_range(2, files.from[1], ends[1]), false);
-        put_text(body, full != 0 ? platform::error_text(full) : std::string(), false);
+        put_text(body, full != 0 ? capture_error_text(full) : std::string(), false);
         put_trace(body, section_tree::current().trace);
         body += encoded(o, checks_so_far() - before);
         put_message(pending, worker_tag::outcome, static_cast<std::uint32_t>(i), body);

@@ -150,15 +150,6 @@ inline int room_left(int fd, std::uint64_t size)
 // The error number of a write past the file-size limit.
 constexpr int file_too_large = EFBIG;
 
-// What the system says of an error number, in the words of a record ("no space left on device").
-inline std::string error_text(int number)
-{
-    std::string text = std::strerror(number);
-    if (!text.empty() && text[0] >= 'A' && text[0] <= 'Z')
-        text[0] = static_cast<char>(text[0] - 'A' + 'a');
-    return text;
-}
-
 // A read with nothing there returns at once, with `nothing_to_read`.
 inline void set_nonblocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
