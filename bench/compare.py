@@ -603,16 +603,17 @@ def compile_table(results, kinds, objects, peer_kinds):
 def compile_goal(tag, results, peer_kinds, what="every compile row"):
     """The goal of every compile row: the fastest peer takes at least 2x tavo's time, or tavo is
     within 0.02 s of the empty source."""
-    worst, worst_row, ok = None, None, True
+    worst, worst_row, ok, least = None, None, True, None
     for key, row in results.items():
         fastest = min(row[k][0] for k in peer_kinds)
         over_floor = row[TAVO][0] - row["empty"][0] if "empty" in row else None
         met = fastest >= 2 * row[TAVO][0] or (over_floor is not None and over_floor <= 0.02)
         ok = ok and met
         r = fastest / row[TAVO][0]
+        least = r if least is None else min(least, r)
         if not met and (worst is None or r < worst):
             worst, worst_row = r, key
-    measured = "all met" if ok else f"{worst:.1f}× at {worst_row[0]} {worst_row[1]} × {worst_row[2]}"
+    measured = f"the fastest peer {least:.1f}× at the least" if ok else f"{worst:.1f}× at {worst_row[0]} {worst_row[1]} × {worst_row[2]}"
     return (f"{what} ({tag}): the fastest peer takes at least 2× tavo's time, or tavo is within 0.02 s of the "
             "empty source", ok, measured)
 
@@ -636,8 +637,10 @@ class Setup:
             # 1,000 tests of 10 checks and more cost Catch2 minutes each at -O2; the largest unit is 2,000.
             self.sizes = [(1, 1), (10, 1), (10, 10), (100, 10), (200, 10), (1000, 1)]
             self.opts, self.value_size = ["-O0", "-O2"], (200, 10)
-            self.reps = lambda checks: 3
-            self.runs, self.loop_least, self.loop_target = 3, 10**6, 0.4
+            # The units of 1,000 checks and more take Catch2 and snitch a minute or more at -O2: one round
+            # of those keeps the whole run near half an hour.
+            self.reps = lambda checks: 3 if checks < 1000 else 1
+            self.runs, self.loop_least, self.loop_target = 3, 10**7, 0.4
             self.proto_n, self.memory_n, self.many_n, self.parallel_n = 2 * 10**5, 10**6, 10**5, 4000
             self.select_n, self.isolate_n, self.project_sources, self.section_sizes = 10**5, 10**4, 50, (1000, 10000)
 
@@ -673,7 +676,8 @@ def compile_section(work, setup, png):
         "elsewhere. `empty` is an empty source, the least any unit costs. "
         f"`{UMBRELLA}` is the same `TAVO_TEST`s under the umbrella header `tavo/tavo.hpp`; "
         f"`{EXPLICIT}` the same tests as plain functions appended with `push_back(TAVO(fn))` in the "
-        f"unit, under the umbrella header. Each round compiles all kinds side by side; {setup.reps(0)} rounds.",
+        f"unit, under the umbrella header. Each round compiles all kinds side by side; {setup.reps(0)} rounds of "
+        f"the units under 1,000 checks, {setup.reps(1000)} of the others.",
         "",
     ]
     goals = []
@@ -911,7 +915,10 @@ def parallel_runs(work, setup):
         if is_tavo(k):
             runs[(k, f"--jobs {shards}")] = [([exes[k], *plain, "--jobs", str(shards)], {})]
         runs[(k, f"ctest -j{shards}")] = [(["ctest", "--test-dir", trees[k], f"-j{shards}"], {})]
-    secs = interleaved(setup.runs, list(runs), lambda key: at_once(runs[key]))
+    # CTest starts a process a test, about 20 s a round for 4,000 tests: one round of those.
+    ctest_keys = [key for key in runs if key[1].startswith("ctest")]
+    secs = interleaved(setup.runs, [key for key in runs if key not in ctest_keys], lambda key: at_once(runs[key]))
+    secs.update(interleaved(1, ctest_keys, lambda key: at_once(runs[key])))
     print("parallel:", secs, flush=True)
     columns = ["one process", f"{shards} shards at once", f"--jobs {shards}", f"ctest -j{shards}"]
 
@@ -928,7 +935,7 @@ def parallel_runs(work, setup):
         f"with `--jobs {shards}`; and `ctest -j{shards}` over the tests each framework's CMake module registered "
         "(`tavo_discover_tests`, `doctest_discover_tests`, Catch2's `catch_discover_tests`, "
         "`gtest_discover_tests`), one process per test. tavo runs supervised with `--reporter plain`, except "
-        "under CTest, where it runs as discovered.",
+        f"under CTest, where it runs as discovered. Medians of {setup.runs} rounds; `ctest` runs one round.",
         "",
         "| program | " + " | ".join(columns) + " |",
         "| --- |" + " ---: |" * len(columns),
@@ -1471,11 +1478,12 @@ def project(work, setup):
         run([str(out / "bench")])  # a program that runs and passes
         return secs
 
-    # Two cores cost the slow peers a minute a build: one round there, two on all cores, to keep the
-    # whole run near half an hour.
-    all_rounds, two_rounds = (1, 1) if setup.smoke else (2, 1)
-    secs = interleaved(all_rounds, [(k, opt, jobs[0]) for k in kinds for opt in opts], once)
-    secs.update(interleaved(two_rounds, [(k, opt, jobs[1]) for k in kinds for opt in opts], once))
+    # Two cores cost the slow peers a minute a build: one round of each build, and a second of the
+    # -O0 builds on all cores (the goals' row), to keep the whole run near half an hour.
+    keys = [(k, opt, j) for opt in opts for j in jobs for k in kinds]
+    twice = [] if setup.smoke else [key for key in keys if key[1] == "-O0" and key[2] == jobs[0]]
+    secs = interleaved(2, twice, once) if twice else {}
+    secs.update(interleaved(1, [key for key in keys if key not in twice], once))
     print("project:", secs, flush=True)
 
     # The main source alone, the part of the build no core can share.
@@ -1502,7 +1510,7 @@ def project(work, setup):
         "`gtest_main` and Catch2 3 its amalgamated source compiled beforehand with the same flags, so they "
         f"compile no main), linked. `{PREBUILT}` is the same tests with no main source, linked with tavo's "
         "prebuilt `tavo::main` from an installed tree (built beforehand with the same flags, as a package is); "
-        f"ratios are to it. Medians of {all_rounds} rounds on all cores and {two_rounds} on 2.",
+        "ratios are to it. Each build ran once; the -O0 builds on all cores twice (their mean).",
         "",
         "| flags | jobs | " + " | ".join(f"{k} (s)" for k in kinds) + " | " +
         " | ".join(f"{k} / {PREBUILT}" for k in pk) + " | doctest / tavo |",
