@@ -1627,6 +1627,11 @@ def plot(work, compile_results, opts, kinds, png):
     run(["gnuplot"], input="\n".join(script).encode())
 
 
+# Rough seconds each section takes in a full run with --before on 15 cores (about 31 minutes in all),
+# told as it starts.
+ESTIMATE = {"compile": 420, "clean-build": 40, "run-cost": 60, "memory": 30, "many": 40, "parallel": 180,
+            "values": 90, "shapes": 30, "command-line": 20, "protocol": 20, "project": 660, "isolation": 150,
+            "sections": 90, "require": 60}
 SECTION_NAMES = ["compile", "clean-build", "run-cost", "memory", "many", "parallel", "values", "shapes",
                  "command-line", "protocol", "project", "isolation", "sections", "require"]
 
@@ -1648,8 +1653,9 @@ def main():
                         help="only this section, spliced into docs/benchmarks.md (with --smoke, into a copy)")
     parser.add_argument("--before", metavar="DIR", type=Path,
                         help="another tavo source tree (an older commit's worktree): a twin of every tavo column")
-    parser.add_argument("--cxx", default="g++,clang++",
-                        help="the compilers of the compile tables, comma-separated; the first builds the rest")
+    parser.add_argument("--cxx", default=os.environ.get("CXX", "g++,clang++"),
+                        help="the compilers of the compile tables, comma-separated; the first builds the rest "
+                             "(default: $CXX, or g++,clang++)")
     args = parser.parse_args()
     compilers = [c for c in args.cxx.split(",") if c]
     CXX = compilers[0]
@@ -1690,7 +1696,7 @@ def main():
     sections = []
     for name in [args.only] if args.only else SECTION_NAMES:
         at = time.perf_counter()
-        print(f"== {name}", flush=True)
+        print(f"== {name}" + ("" if setup.smoke else f" (about {ESTIMATE[name] / 60:.0f} min)"), flush=True)
         sections.append(measure[name]())
         print(f"== {name}: {time.perf_counter() - at:.0f} s (all so far {time.perf_counter() - started:.0f} s)",
               flush=True)
