@@ -96,7 +96,8 @@ class supervisor {
         // The pipe's end was read, yet its read end stays open until the worker is reaped: a
         // worker whose test closed its write end opens it again through this one.
         bool drained = false;
-        char* site = nullptr; // shared with the worker: where its test is (crash_site)
+        bool drained_now = false; // drained in this round of wait_once
+        char* site = nullptr;     // shared with the worker: where its test is (crash_site)
         // The tests this worker started: the first, the last and how many; and where what it
         // writes after its last test starts in the capture files, once it has said so.
         std::size_t first_ran = none, last_ran = none, ran = 0;
@@ -140,6 +141,29 @@ class supervisor {
                                       platform::signals::user_2};
     static constexpr std::size_t handled_count = std::size(handled);
     platform::signal_action saved[handled_count] = {};
+    platform::process_id self = platform::current_process();
+    std::uint64_t at_default = 0; // the signals a worker finds at their default (worker_ends)
+
+    // Once, before the first worker: which signals a worker need not set to their default, and
+    // the calls each worker would otherwise bind for itself (bind_worker_calls), the standard
+    // library's among them: text appended to, and every standard stream flushed as a worker's
+    // exit flushes them.
+    void prepare_workers()
+    {
+        for (named_signal const& k : known_signals)
+            for (int sig : {k.number, platform::signals::child, platform::signals::user_1, platform::signals::user_2})
+                if (sig > 0 && sig < 64 && sig != platform::signals::kill &&
+                    platform::is_default(platform::current_action(sig)))
+                    at_default |= std::uint64_t{1} << sig;
+        platform::bind_worker_calls(wake[0]);
+        std::string text;
+        text.append("bound", 5);
+        while (text.size() < 64)
+            text += '.';
+        std::wcout.flush();
+        std::wcerr.flush();
+        std::wclog.flush();
+    }
 
     static bool stray_signal(int sig) { return sig == platform::signals::user_1 || sig == platform::signals::user_2; }
 
@@ -284,7 +308,8 @@ class supervisor {
             ends.err = platform::descriptor_of(s.err);
             ends.their_events = events[0];
             ends.their_commands = commands[1];
-            ends.supervisor = platform::current_process();
+            ends.supervisor = self;
+            ends.at_default = at_default;
             ends.foreign = foreign;
             ends.site = s.site;
             ends.terminal = terminal && holder < 0;
@@ -736,11 +761,14 @@ class supervisor {
                 continue;
             for (slot& s : slots)
                 if (s.events == fds[i].fd && !s.drained && !read_events(s))
-                    s.drained = true; // the worker ends soon, or opens the pipe again
+                    s.drained = s.drained_now = true; // the worker ends soon, or opens the pipe again
         }
-        for (slot& s : slots)
-            if (s.pid > 0 && s.drained && read_events(s))
+        // Read again, for a writer opened since, where the end was read in an earlier round.
+        for (slot& s : slots) {
+            if (s.pid > 0 && s.drained && !s.drained_now && read_events(s))
                 s.drained = false;
+            s.drained_now = false;
+        }
         clock::time_point const later = clock::now();
         for (slot& s : slots)
             if (on_the_clock(s) && s.deadline <= later) {
@@ -792,6 +820,7 @@ public:
                 continue;
             platform::handle_signal(handled[i], &wakeup::on_signal);
         }
+        prepare_workers();
     }
     supervisor(supervisor const&) = delete;
     supervisor& operator=(supervisor const&) = delete;
