@@ -150,20 +150,22 @@ class supervisor {
 
     // Once, before the first worker: which signals a worker need not set to their default, and
     // the calls each worker would otherwise bind for itself (bind_worker_calls), the standard
-    // library's among them: text appended to, and every standard stream flushed as a worker's
-    // exit flushes them.
+    // library's among them: those of a message encoded, and every standard stream flushed as a
+    // worker's exit flushes them.
     void prepare_workers()
     {
+        auto const note = [this](int sig) {
+            if (sig > 0 && sig < 64 && sig != platform::signals::kill &&
+                platform::is_default(platform::current_action(sig)))
+                at_default |= std::uint64_t{1} << sig;
+        };
         for (named_signal const& k : known_signals)
-            for (int sig : {k.number, platform::signals::child, platform::signals::user_1, platform::signals::user_2})
-                if (sig > 0 && sig < 64 && sig != platform::signals::kill &&
-                    platform::is_default(platform::current_action(sig)))
-                    at_default |= std::uint64_t{1} << sig;
+            note(k.number);
+        for (int sig : {platform::signals::child, platform::signals::user_1, platform::signals::user_2})
+            note(sig);
         platform::bind_worker_calls(wake[0]);
-        std::string text;
-        text.append("bound", 5);
-        while (text.size() < 64)
-            text += '.';
+        std::string scratch; // a message as a worker encodes one
+        put_message(scratch, worker_tag::outcome, no_test, encoded(test_outcome{}, 0));
         std::wcout.flush();
         std::wcerr.flush();
         std::wclog.flush();
