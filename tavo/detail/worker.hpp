@@ -233,6 +233,12 @@ public:
     }
     // A test runs: from now on each use looks again.
     void doubt() { fresh_ = false; }
+
+    // True when `fd` is this end's file, whose size is then in `now`.
+    bool held_by(int fd, platform::file_identity& now) const
+    {
+        return platform::identify(fd, now) && now.same_file(file_);
+    }
 };
 
 // The supervisor is gone, killed outright (SIGKILL from a CI's timeout): nothing of the run may
@@ -269,9 +275,15 @@ class worker {
 
     // Standard output and error back on the capture files, where the last test may have moved them;
     // where each file ends now.
-    void point_output(std::uint64_t& out_end, std::uint64_t& err_end)
+    void point_output(std::uint64_t& out_end, std::uint64_t& err_end, bool after_test)
     {
         platform::file_identity so, se;
+        // Nearly every test leaves them there: two looks, and nothing to move.
+        if (after_test && out.held_by(1, so) && err.held_by(2, se)) {
+            out_end = so.size;
+            err_end = se.size;
+            return;
+        }
         int const o = out.sure(so), e = err.sure(se);
         if (o < 0 || e < 0)
             lost();
@@ -435,7 +447,7 @@ class worker {
         flush_standard_streams();
         buffers.restore();
         std::uint64_t ends[2] = {0, 0};
-        point_output(ends[0], ends[1]);
+        point_output(ends[0], ends[1], true);
         int const full = files.full({1, 2}, ends);
         std::string body;
         put_number(body, static_cast<std::uint32_t>(i));
@@ -489,7 +501,7 @@ public:
 
     [[noreturn]] void serve(std::size_t from, std::size_t to, bool more_ranges)
     {
-        point_output(files.from[0], files.from[1]);
+        point_output(files.from[0], files.from[1], false);
         checks_installed();
         self_ = this;
         main_thread_ = true;
