@@ -523,6 +523,69 @@ TEST(Isolation, ACrashNamesTheSectionItWasIn)
         << xml.out;
 }
 
+// Tests that each leave their name in a file, one of them crashing, one exiting and, when asked,
+// one hanging: under several workers a worker is handed several quick tests at once.
+std::string ran_file;
+bool hang_in_range = false;
+
+template <int N>
+void leaves_its_name()
+{
+    std::string const line = 't' + std::to_string(N) + '\n';
+    std::FILE* const f = std::fopen(ran_file.c_str(), "a");
+    if (f == nullptr)
+        std::abort();
+    std::fputs(line.c_str(), f);
+    std::fclose(f);
+    if (N == 12)
+        std::raise(SIGSEGV);
+    if (N == 25)
+        _exit(3);
+    if (N == 30 && hang_in_range)
+        for (;;)
+            pause();
+}
+
+template <int... N>
+tavo::suite name_leavers(std::integer_sequence<int, N...>)
+{
+    tavo::suite s;
+    (s.emplace_back(&leaves_its_name<N>, "t" + std::to_string(N)), ...);
+    return s;
+}
+
+// A test that ends its worker in the middle of the tests the worker was handed is that test's
+// error alone; every other test runs once, on the worker that replaces it, and is told once.
+TEST(Isolation, AnEndInTheMiddleOfAWorkersTestsIsThatTestsAlone)
+{
+    ran_file = ::testing::TempDir() + "tavo_ran_in_range.txt";
+    tavo::suite const s = name_leavers(std::make_integer_sequence<int, 40>{});
+    for (bool const hang : {false, true}) {
+        std::remove(ran_file.c_str());
+        hang_in_range = hang;
+        std::vector<std::string> args = {"--jobs", hang ? "3" : "2", "--reporter", "plain"};
+        if (hang)
+            args.insert(args.end(), {"--timeout", "1"});
+        outcome const o = run_main(args, s);
+        EXPECT_EQ(o.status, 1);
+        std::string const want = std::string("\nerror: t12: crashed: SIGSEGV\n") +
+                                 "\nerror: t25: exited with status 3\n" +
+                                 (hang ? "\nerror: t30: timed out after 1 s\n" : "") + "\n" + (hang ? "37" : "38") +
+                                 " passed, 0 failed, " + (hang ? "3" : "2") + " errors, 0 skipped, 0 checks\n";
+        EXPECT_EQ(o.out, want) << hang;
+        std::ifstream in(ran_file);
+        std::vector<int> times(40, 0);
+        std::string line;
+        while (std::getline(in, line))
+            ++times.at(static_cast<std::size_t>(std::stoi(line.substr(1))));
+        for (int n = 0; n < 40; ++n)
+            EXPECT_EQ(times[static_cast<std::size_t>(n)], 1) << 't' << n << (hang ? " with a hang" : "");
+        EXPECT_FALSE(has_children());
+    }
+    hang_in_range = false;
+    std::remove(ran_file.c_str());
+}
+
 void fails_in_sections()
 {
     TAVO_SECTION("outer")

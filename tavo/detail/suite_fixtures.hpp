@@ -56,6 +56,9 @@ class suite_fixtures {
     }
 
 public:
+    // True when a tear-down waits to run in this process.
+    static bool any_set_up() { return !set_up_ones().empty(); }
+
     // Runs every tear-down of this process, the last set up first. A tear-down that throws or
     // fails a check is a failure outside any test, which fails the run.
     static void tear_down_all() noexcept

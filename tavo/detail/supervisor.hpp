@@ -96,7 +96,8 @@ class supervisor {
         // The pipe's end was read, yet its read end stays open until the worker is reaped: a
         // worker whose test closed its write end opens it again through this one.
         bool drained = false;
-        char* site = nullptr; // shared with the worker: where its test is (crash_site)
+        bool drained_now = false; // drained in this round of wait_once
+        char* site = nullptr;     // shared with the worker: where its test is (crash_site)
         // The tests this worker started: the first, the last and how many; and where what it
         // writes after its last test starts in the capture files, once it has said so.
         std::size_t first_ran = none, last_ran = none, ran = 0;
@@ -121,7 +122,11 @@ class supervisor {
     // Ended, not yet reported: as many as there are workers, or a few more, so a plain list.
     lean_vector<std::pair<std::size_t, result>> done;
     std::size_t next_test = 0; // the first test not handed out
-    std::size_t cursor = 0;    // the next test to report
+    // Ranges handed out to a worker that ended before it started them: handed out again first,
+    // each test once, whatever other workers were handed since.
+    lean_vector<std::pair<std::size_t, std::size_t>> returned;
+    lean_vector<platform::watched> watching; // kept from wait to wait, for its room
+    std::size_t cursor = 0;                  // the next test to report
     bool stop_handing = false;
     int interrupt_signal = 0;
     bool told_stray = false;
@@ -140,6 +145,31 @@ class supervisor {
                                       platform::signals::user_2};
     static constexpr std::size_t handled_count = std::size(handled);
     platform::signal_action saved[handled_count] = {};
+    platform::process_id self = platform::current_process();
+    std::uint64_t at_default = 0; // the signals a worker finds at their default (worker_ends)
+
+    // Once, before the first worker: which signals a worker need not set to their default, and
+    // the calls each worker would otherwise bind for itself (bind_worker_calls), the standard
+    // library's among them: those of a message encoded, and every standard stream flushed as a
+    // worker's exit flushes them.
+    void prepare_workers()
+    {
+        auto const note = [this](int sig) {
+            if (sig > 0 && sig < 64 && sig != platform::signals::kill &&
+                platform::is_default(platform::current_action(sig)))
+                at_default |= std::uint64_t{1} << sig;
+        };
+        for (named_signal const& k : known_signals)
+            note(k.number);
+        for (int sig : {platform::signals::child, platform::signals::user_1, platform::signals::user_2})
+            note(sig);
+        platform::bind_worker_calls(wake[0]);
+        std::string scratch; // a message as a worker encodes one
+        put_message(scratch, worker_tag::outcome, no_test, encoded(test_outcome{}, 0));
+        std::wcout.flush();
+        std::wcerr.flush();
+        std::wclog.flush();
+    }
 
     static bool stray_signal(int sig) { return sig == platform::signals::user_1 || sig == platform::signals::user_2; }
 
@@ -170,6 +200,21 @@ class supervisor {
     }
 
     bool per_test() const { return how.jobs > 1 || how.isolate || how.policy.may_stop(); }
+
+    // The end of the range handed out from `from`: one test in a worker of its own, or where the
+    // run may stop at a failure, which no test past it may have run then; else, with several
+    // workers, a share of what is left, so that quick tests take one command for several and the
+    // workers still end together, and few enough that the results of a range wait little to be
+    // reported in run order; with one worker, all.
+    std::size_t range_end(std::size_t from) const
+    {
+        if (how.isolate || how.policy.may_stop())
+            return from + 1;
+        if (how.jobs <= 1)
+            return run.size();
+        std::size_t const share = (run.size() - from) / (4 * slots.size());
+        return from + std::max<std::size_t>(1, std::min<std::size_t>(share, 32));
+    }
 
     // A test handed out and not started yet: the worker was given it, or its range goes on to it.
     static bool waiting(slot const& s) { return s.running == none && s.next < s.end; }
@@ -284,7 +329,8 @@ class supervisor {
             ends.err = platform::descriptor_of(s.err);
             ends.their_events = events[0];
             ends.their_commands = commands[1];
-            ends.supervisor = platform::current_process();
+            ends.supervisor = self;
+            ends.at_default = at_default;
             ends.foreign = foreign;
             ends.site = s.site;
             ends.terminal = terminal && holder < 0;
@@ -302,7 +348,7 @@ class supervisor {
             result x;
             x.o = error_outcome("could not start a process for the test: " + std::string(std::strerror(problem)));
             ended(from, std::move(x));
-            next_test = from + 1;
+            took(from, from + 1);
             return;
         }
         platform::lead_process_group(pid); // the worker does so too; whichever comes first, no signal misses the group
@@ -314,21 +360,51 @@ class supervisor {
         s.next = from;
         s.end = to;
         set_deadline(s);
-        next_test = to;
+        took(from, to);
+    }
+
+    // The next range to hand out: what came back first.
+    void range_to_hand(std::size_t& from, std::size_t& to) const
+    {
+        if (returned.empty()) {
+            from = next_test;
+            to = range_end(from);
+            return;
+        }
+        from = returned.back().first;
+        to = std::min(returned.back().second, range_end(from));
+    }
+    // The tests from `from` to `to` are handed out now.
+    void took(std::size_t from, std::size_t to)
+    {
+        if (returned.empty() || returned.back().first != from) {
+            next_test = to;
+            return;
+        }
+        returned.back().first = to;
+        if (to >= returned.back().second)
+            returned.pop_back();
+    }
+    // True once the test was handed out (and not given back since).
+    bool handed(std::size_t k) const
+    {
+        return k < next_test && std::none_of(returned.begin(), returned.end(),
+                                             [k](auto const& r) { return r.first <= k && k < r.second; });
     }
 
     void hand_out()
     {
         for (slot& s : slots) {
             bool const idle = s.pid > 0 && s.running == none && s.next >= s.end;
-            if (next_test >= run.size() || stop_handing) {
+            if ((next_test >= run.size() && returned.empty()) || stop_handing) {
                 if (idle)
                     close_fd(s.commands); // no more: the worker ends
                 continue;
             }
             if (s.pid > 0 && (!idle || s.commands < 0))
                 continue; // busy, or ends after its range
-            std::size_t const from = next_test, to = per_test() ? from + 1 : run.size();
+            std::size_t from = 0, to = 0;
+            range_to_hand(from, to);
             if (s.pid < 0) {
                 start_worker(s, from, to);
                 continue;
@@ -343,7 +419,7 @@ class supervisor {
             s.next = from;
             s.end = to;
             set_deadline(s);
-            next_test = to;
+            took(from, to);
         }
     }
 
@@ -616,7 +692,7 @@ class supervisor {
             note_trouble("a worker ended outside any test: " + ending(status));
         }
         if (s.next < s.end && interrupt_signal == 0)
-            next_test = std::min(next_test, s.next); // handed out, never started: hand out again
+            returned.emplace_back(s.next, s.end); // handed out, never started: hand out again
         s.pid = -1;
         s.running = none;
         s.next = s.end = 0;
@@ -696,7 +772,8 @@ class supervisor {
     // One wait for whatever comes first: a message, a worker's end, a signal, a deadline.
     void wait_once()
     {
-        lean_vector<platform::watched> fds;
+        lean_vector<platform::watched>& fds = watching;
+        fds.clear();
         fds.push_back({wake[0], false, false});
         for (slot const& s : slots)
             if (s.events >= 0 && !s.drained)
@@ -736,11 +813,14 @@ class supervisor {
                 continue;
             for (slot& s : slots)
                 if (s.events == fds[i].fd && !s.drained && !read_events(s))
-                    s.drained = true; // the worker ends soon, or opens the pipe again
+                    s.drained = s.drained_now = true; // the worker ends soon, or opens the pipe again
         }
-        for (slot& s : slots)
-            if (s.pid > 0 && s.drained && read_events(s))
+        // Read again, for a writer opened since, where the end was read in an earlier round.
+        for (slot& s : slots) {
+            if (s.pid > 0 && s.drained && !s.drained_now && read_events(s))
                 s.drained = false;
+            s.drained_now = false;
+        }
         clock::time_point const later = clock::now();
         for (slot& s : slots)
             if (on_the_clock(s) && s.deadline <= later) {
@@ -755,6 +835,8 @@ class supervisor {
             capture->hold(x.out, x.err);
             return;
         }
+        if (x.out.empty() && x.err.empty())
+            return; // nothing to put after what the program buffered
         flush_standard_streams();
         write_all(1, x.out.data(), x.out.size());
         write_all(2, x.err.data(), x.err.size());
@@ -792,6 +874,7 @@ public:
                 continue;
             platform::handle_signal(handled[i], &wakeup::on_signal);
         }
+        prepare_workers();
     }
     supervisor(supervisor const&) = delete;
     supervisor& operator=(supervisor const&) = delete;
@@ -849,7 +932,7 @@ public:
             }
             if (ended_now)
                 break;
-            if (interrupt_signal != 0 || (stop_handing && k >= next_test)) {
+            if (interrupt_signal != 0 || (stop_handing && !handed(k))) {
                 result x;
                 x.o = interrupt_signal != 0 ? ended_outcome(interrupted_text()) : error_outcome("not run");
                 ended(k, std::move(x));
@@ -861,7 +944,10 @@ public:
         }
         auto const at = ended_at(done, k);
         result x = std::move(at->second);
-        done.erase(at);
+        // `done` is in no order: the last takes its place, and none of the others moves.
+        if (at + 1 != done.end())
+            *at = std::move(done.back());
+        done.pop_back();
         if (start_threw)
             return report_outcome(r, t, thrown_by_start);
         show(x, capture);
@@ -874,7 +960,7 @@ public:
     {
         if (interrupt_signal != 0)
             return !has_ended(cursor);
-        return stop_handing && cursor >= next_test;
+        return stop_handing && !handed(cursor);
     }
 
     // After the last test: the workers end, and how they ended is known.

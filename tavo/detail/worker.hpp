@@ -184,6 +184,9 @@ struct worker_ends {
     bool terminal = false;    // the worker's group takes the terminal's foreground, lent by the supervisor
     // What SIGTTOU did before the supervisor, which lends the terminal, ignored it; null: untouched.
     platform::signal_action const* terminal_output = nullptr;
+    // The signals, by number, whose action is the default in the supervisor already, which the
+    // worker then need not set again; none known: every one is set.
+    std::uint64_t at_default = 0;
 };
 
 // One of the worker's descriptors, checked before each use: a test may close it (daemon code closes
@@ -195,18 +198,24 @@ class worker_end {
     platform::open_mode mode_ = platform::open_mode::read;
     platform::process_id supervisor_ = 0;
     platform::file_identity file_;
+    bool fresh_ = false; // identified, and no test ran since: the first `sure` takes it as it is
 
 public:
     worker_end() = default;
     worker_end(int fd, int theirs, platform::open_mode mode, platform::process_id supervisor)
         : fd_(fd), theirs_(theirs), mode_(mode), supervisor_(supervisor)
     {
-        platform::identify(fd_, file_);
+        fresh_ = platform::identify(fd_, file_);
     }
 
     // The descriptor, still this end's, with its size in `now`; -1 when it is lost for good.
     int sure(platform::file_identity& now)
     {
+        if (fresh_) {
+            fresh_ = false;
+            now = file_;
+            return fd_;
+        }
         if (platform::identify(fd_, now) && now.same_file(file_))
             return fd_;
         int const fd = platform::open_descriptor_of(supervisor_, theirs_, mode_);
@@ -221,6 +230,14 @@ public:
     {
         platform::file_identity now;
         return sure(now);
+    }
+    // A test runs: from now on each use looks again.
+    void doubt() { fresh_ = false; }
+
+    // True when `fd` is this end's file, whose size is then in `now`.
+    bool held_by(int fd, platform::file_identity& now) const
+    {
+        return platform::identify(fd, now) && now.same_file(file_);
     }
 };
 
@@ -242,6 +259,8 @@ class worker {
     capture_files files; // where the next test's output starts in them, and the room they have
     std::string pending; // messages not yet sent
     standard_buffers buffers;
+    bool ran_one = false; // a test ran in this process
+    bool more = false;    // the supervisor hands out more ranges after the first
 
     [[noreturn]] static void lost() { platform::end_process_now(125); }
 
@@ -256,9 +275,15 @@ class worker {
 
     // Standard output and error back on the capture files, where the last test may have moved them;
     // where each file ends now.
-    void point_output(std::uint64_t& out_end, std::uint64_t& err_end)
+    void point_output(std::uint64_t& out_end, std::uint64_t& err_end, bool after_test)
     {
         platform::file_identity so, se;
+        // Nearly every test leaves them there: two looks, and nothing to move.
+        if (after_test && out.held_by(1, so) && err.held_by(2, se)) {
+            out_end = so.size;
+            err_end = se.size;
+            return;
+        }
         int const o = out.sure(so), e = err.sure(se);
         if (o < 0 || e < 0)
             lost();
@@ -397,8 +422,12 @@ class worker {
     // the next test's: the worker then ends, and that process with the worker's group.
     bool one(std::size_t i, bool last)
     {
-        unblock_crashes();
-        watch_supervisor();
+        // The worker's first test finds all as be_the_worker left it a moment ago.
+        if (ran_one) {
+            unblock_crashes();
+            watch_supervisor();
+        }
+        ran_one = true;
         outside_checks();
         started(i);
         send();
@@ -406,6 +435,8 @@ class worker {
         unsigned long long const before = checks_so_far();
         checks_before_ = before;
         set_running(static_cast<std::uint32_t>(i));
+        for (worker_end* e : {&events, &commands, &out, &err})
+            e->doubt();
         test_outcome o;
         try {
             o = outcome_of_test(run[i], started_elsewhere());
@@ -416,7 +447,7 @@ class worker {
         flush_standard_streams();
         buffers.restore();
         std::uint64_t ends[2] = {0, 0};
-        point_output(ends[0], ends[1]);
+        point_output(ends[0], ends[1], true);
         int const full = files.full({1, 2}, ends);
         std::string body;
         put_number(body, static_cast<std::uint32_t>(i));
@@ -429,8 +460,9 @@ class worker {
         // What the files hold was sent; emptied, they have room for the next test again.
         files.next({1, 2}, ends, full != 0);
         bool const left_behind = platform::children_left();
-        // The next test's start goes with this outcome, in one write.
-        if (last || left_behind)
+        // The next test's start goes with this outcome, in one write; after the last, the worker's
+        // ending does too, unless a tear-down of a suite may run between, which may crash.
+        if (left_behind || (last && (more || suite_fixtures::any_set_up())))
             send();
         return left_behind;
     }
@@ -467,19 +499,20 @@ public:
     {
     }
 
-    [[noreturn]] void serve(std::size_t from, std::size_t to, bool more)
+    [[noreturn]] void serve(std::size_t from, std::size_t to, bool more_ranges)
     {
-        point_output(files.from[0], files.from[1]);
+        point_output(files.from[0], files.from[1], false);
         checks_installed();
         self_ = this;
         main_thread_ = true;
         chained_ = failed_checks::on_recorded;
         failed_checks::on_recorded = &send_failed;
+        more = more_ranges;
         bool left_behind = false;
         for (;;) {
             for (std::size_t i = from; i < to && !left_behind; ++i)
                 left_behind = one(i, i + 1 == to);
-            if (left_behind || !more || !next_range(from, to))
+            if (left_behind || !more_ranges || !next_range(from, to))
                 break;
         }
         suite_fixtures::tear_down_all();
@@ -505,12 +538,17 @@ public:
     // A supervisor killed outright takes its worker, and what the worker's tests started, with it.
     if (!platform::die_with_parent(ends.supervisor, &on_supervisor_gone))
         platform::end_process_now(1);
+    // Those the supervisor left at their default need nothing.
+    auto const to_default = [&ends](int sig) {
+        if (sig < 0 || sig >= 64 || (ends.at_default >> sig & 1U) == 0)
+            platform::default_action(sig);
+    };
     for (named_signal const& s : known_signals)
         if (s.number != platform::signals::kill)
-            platform::default_action(s.number);
+            to_default(s.number);
     // The supervisor ignores these; a test may count on their killing or on its own handlers.
     for (int sig : {platform::signals::child, platform::signals::user_1, platform::signals::user_2})
-        platform::default_action(sig);
+        to_default(sig);
     if (ends.terminal_output != nullptr)
         platform::restore_action(platform::signals::terminal_output, *ends.terminal_output);
     platform::unblock_all_signals();

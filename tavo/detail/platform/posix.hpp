@@ -416,9 +416,6 @@ inline char const* exception_words(int) { return nullptr; }
 // The signal that a process's ending stands for: here the signal itself.
 inline int signal_like(int ending) { return ending; }
 
-// The system's own action for the signal: a crash ends the process as it would without tavo.
-inline void default_action(int sig) { ::signal(sig, SIG_DFL); }
-
 // Unblocked in the calling thread.
 inline void unblock_signals(int const* numbers, int count)
 {
@@ -454,6 +451,16 @@ inline signal_action current_action(int sig)
 #pragma clang diagnostic ignored "-Wdisabled-macro-expansion"
 #endif
 inline bool ignores(signal_action const& a) { return a.sa_handler == SIG_IGN; }
+inline bool is_default(signal_action const& a) { return a.sa_handler == SIG_DFL && (a.sa_flags & SA_SIGINFO) == 0; }
+// The system's own action for the signal: a crash ends the process as it would without tavo.
+// Through sigaction, as the supervisor's own handlers are set, so that a worker finds it bound.
+inline void default_action(int sig)
+{
+    signal_action dfl{};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    ::sigaction(sig, &dfl, nullptr);
+}
 // `sig` is ignored from now on.
 inline void ignore_signal(int sig)
 {
@@ -520,6 +527,30 @@ inline bool die_with_parent(process_id parent, void (*handler)(int))
     static_cast<void>(parent);
     static_cast<void>(handler);
     return true;
+#endif
+}
+
+// A forked worker shares the supervisor's memory until one writes to it; a function the program
+// calls through a lazily bound slot is looked up again in every worker that calls it first, at the
+// cost of the dynamic linker's work and of the pages it writes. The calls a worker makes before
+// and after its test that the supervisor never makes itself are made here once, to no effect,
+// so that each worker finds them bound; and the file-size limit, read once a process, is read
+// here for all of them.
+inline void bind_worker_calls(int any_fd)
+{
+    static_cast<void>(file_size_limit());
+    static_cast<void>(::getppid());
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGSEGV);
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &set);
+    ::sigprocmask(SIG_BLOCK, nullptr, &set);
+    ::dup2(any_fd, any_fd);
+#if defined(__linux__)
+    static_cast<void>(parent_death_signal());
+    int reaper = 0;
+    ::prctl(PR_GET_CHILD_SUBREAPER, &reaper);
+    static_cast<void>(::fallocate(-1, FALLOC_FL_KEEP_SIZE, 0, 1));
 #endif
 }
 

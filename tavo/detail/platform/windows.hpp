@@ -803,6 +803,7 @@ inline signal_action current_action(int sig)
     return a;
 }
 inline bool ignores(signal_action const& a) { return a.handler == SIG_IGN; }
+inline bool is_default(signal_action const& a) { return a.handler == SIG_DFL; }
 // `sig` is ignored from now on.
 inline void ignore_signal(int sig)
 {
@@ -849,6 +850,8 @@ inline void handle_child_events(void (*handler)(int)) { child_handler() = handle
 // A worker's parent is watched otherwise here: nothing to do.
 inline void handle_parent_death(void (*)(int)) {}
 inline bool die_with_parent(process_id, void (*)(int)) { return true; }
+// Workers are programs started again here, with nothing bound before them.
+inline void bind_worker_calls(int) {}
 
 // The room the crash handler has on the thread's own stack when the stack overflows; Windows runs
 // exception handlers there, past the guard page.
