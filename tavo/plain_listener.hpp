@@ -126,6 +126,19 @@ private:
         return painted;
     }
 
+    // The decimal digits of n, as std::to_string writes them, after a '-' when `negative`.
+    static void append_number(std::string& to, unsigned long long n, bool negative = false)
+    {
+        char digits[24];
+        char* p = digits + sizeof digits;
+        do
+            *--p = static_cast<char>('0' + n % 10);
+        while ((n /= 10) != 0);
+        if (negative)
+            *--p = '-';
+        to.append(p, static_cast<std::size_t>(digits + sizeof digits - p));
+    }
+
     std::string error_head(test const& t) const
     {
         return '\n' + site(t) + paint("1;31", "error:") + ' ' + name(t) + ": ";
@@ -181,11 +194,41 @@ public:
 
     // For the crash guard: the error line and the closing count, with the test that ended the run
     // counted as an error.
+    //
+    // Composed for every test, and needed almost never: the same text as error_head and end
+    // compose, written into the same two strings each time, which keep their room, so that no test
+    // but the first few allocates or makes a temporary for it.
     template <class Words>
     void prepare_last_words(test const& t, Words& w)
     {
-        words_head = error_head(t);
-        words_tail = "\n\n" + paint("31", counts(errors + 1)) + '\n';
+        words_head.assign(1, '\n');
+        registration const* const r = detail::registration_of(t);
+        if (r != nullptr && r->file != nullptr) {
+            detail::append_one_line(words_head, r->file, std::char_traits<char>::length(r->file));
+            words_head += ':';
+            auto const line = static_cast<long long>(r->line);
+            append_number(words_head,
+                          line < 0 ? 0ULL - static_cast<unsigned long long>(line)
+                                   : static_cast<unsigned long long>(line),
+                          line < 0);
+            words_head += ": ";
+        }
+        words_head += opts.colour ? "\x1b[1;31merror:\x1b[0m " : "error: ";
+        detail::append_one_line(words_head, detail::name_of(t));
+        words_head += ": ";
+        words_tail.assign("\n\n");
+        if (opts.colour)
+            words_tail += "\x1b[31m";
+        append_number(words_tail, passed);
+        words_tail += " passed, ";
+        append_number(words_tail, failed);
+        words_tail += " failed, ";
+        append_number(words_tail, errors + 1);
+        words_tail += " errors, ";
+        append_number(words_tail, skips);
+        words_tail += " skipped, ";
+        append_number(words_tail, detail::checks_so_far() - checks_before);
+        words_tail += opts.colour ? " checks\x1b[0m\n" : " checks\n";
         w.add(out.fd(), words_head);
         w.add_reason(out.fd());
         w.add(out.fd(), words_tail);
