@@ -70,7 +70,9 @@ class crash_guard {
         if (s.saved_err >= 0)
             detail::platform::duplicate_onto(s.saved_err, 2);
         for (detail::last_words::piece const& p : s.words) {
-            if (p.data == nullptr) {
+            if (p.compose != nullptr)
+                p.compose(p.fd, p.context);
+            else if (p.data == nullptr) {
                 detail::write_all(p.fd, reason, length(reason));
                 std::size_t n = 0;
                 char const* const where = detail::crash_site::text(n);
