@@ -120,6 +120,9 @@ class supervisor {
     lean_vector<std::size_t> ran_by; // each test's worker, from 1, once it has started there
     // Ended, not yet reported: as many as there are workers, or a few more, so a plain list.
     lean_vector<std::pair<std::size_t, result>> done;
+    // A worker runs ahead of the reports, so `done` often holds thousands in the order they are
+    // reported: the first is taken by moving past it, not by moving all the others down.
+    std::size_t done_from = 0; // those before it are reported
     std::size_t next_test = 0; // the first test not handed out
     std::size_t cursor = 0;    // the next test to report
     bool stop_handing = false;
@@ -156,9 +159,10 @@ class supervisor {
 
     // Where the test's result waits in `done`, or its end; const or not, as `done` is.
     template <class List>
-    static auto ended_at(List& list, std::size_t index)
+    auto ended_at(List& list, std::size_t index) const
     {
-        return std::find_if(list.begin(), list.end(), [index](auto const& d) { return d.first == index; });
+        return std::find_if(list.begin() + static_cast<std::ptrdiff_t>(done_from), list.end(),
+                            [index](auto const& d) { return d.first == index; });
     }
     bool has_ended(std::size_t index) const { return ended_at(done, index) != done.end(); }
 
@@ -861,7 +865,12 @@ public:
         }
         auto const at = ended_at(done, k);
         result x = std::move(at->second);
-        done.erase(at);
+        if (at != done.begin() + static_cast<std::ptrdiff_t>(done_from))
+            done.erase(at);
+        else if (++done_from == done.size() || done_from > done.size() / 2) {
+            done.erase(done.begin(), at + 1);
+            done_from = 0;
+        }
         if (start_threw)
             return report_outcome(r, t, thrown_by_start);
         show(x, capture);
