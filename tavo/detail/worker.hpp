@@ -242,6 +242,8 @@ class worker {
     capture_files files; // where the next test's output starts in them, and the room they have
     std::string pending; // messages not yet sent
     standard_buffers buffers;
+    // Asked once: a child forked in a test and returning from it ends at that test's end.
+    platform::process_id const self = platform::current_process();
 
     [[noreturn]] static void lost() { platform::end_process_now(125); }
 
@@ -408,7 +410,7 @@ class worker {
         set_running(static_cast<std::uint32_t>(i));
         test_outcome o;
         try {
-            o = outcome_of_test(run[i], started_elsewhere());
+            o = outcome_of_test(run[i], started_elsewhere(), self);
         } catch (...) {
             lost(); // out of memory while sorting the outcome: the supervisor tells the end
         }
