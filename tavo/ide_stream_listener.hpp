@@ -38,7 +38,7 @@ class ide_stream_listener {
         std::string& r = scratch;
         r.clear();
         r += tag;
-        field(r, t.name(), true);
+        field(r, detail::name_of(t), true);
         r += ' ';
         return r;
     }
@@ -68,7 +68,7 @@ public:
         std::string& r = scratch;
         r.clear();
         r += "\n#starting ";
-        field(r, t.name(), false);
+        field(r, detail::name_of(t), false);
         out.write(r += '\n');
     }
 

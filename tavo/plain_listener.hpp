@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "detail/failure.hpp"
+#include "detail/last_words.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/outcome.hpp"
 #include "detail/output.hpp"
@@ -42,7 +43,9 @@ private:
     options opts;
     std::size_t passed = 0, failed = 0, errors = 0, skips = 0;
     unsigned long long checks_before = 0; // the program's count of checks run, at `begin`
-    std::string words_head, words_tail;
+    test const* words_test = nullptr;     // the test the last words are for
+    registration const* words_site = nullptr;
+    unsigned long long words_checks = 0; // the checks run before it
     typename Clock::time_point suite_start{}, test_start{};
     detail::lean_vector<std::pair<long long, std::string>> times; // for --slowest: milliseconds, name
 
@@ -126,6 +129,34 @@ private:
         return painted;
     }
 
+    // The last words, composed when they are needed: async-signal-safe.
+    static void write_words_head(int fd, void const* context)
+    {
+        auto const& l = *static_cast<basic_plain_listener const*>(context);
+        detail::words_writer w(fd);
+        w.put('\n');
+        registration const* const r = l.words_site;
+        if (r != nullptr && r->file != nullptr)
+            w.one_line(r->file, std::char_traits<char>::length(r->file))
+                .put(':')
+                .number(static_cast<long long>(r->line))
+                .put(": ");
+        w.put(l.opts.colour ? "\x1b[1;31merror:\x1b[0m " : "error: ");
+        std::string const& name = detail::name_of(*l.words_test);
+        w.one_line(name.data(), name.size()).put(": ");
+    }
+    static void write_words_tail(int fd, void const* context)
+    {
+        auto const& l = *static_cast<basic_plain_listener const*>(context);
+        detail::words_writer w(fd);
+        w.put("\n\n").put(l.opts.colour ? "\x1b[31m" : "");
+        w.number(static_cast<unsigned long long>(l.passed)).put(" passed, ");
+        w.number(static_cast<unsigned long long>(l.failed)).put(" failed, ");
+        w.number(static_cast<unsigned long long>(l.errors) + 1).put(" errors, ");
+        w.number(static_cast<unsigned long long>(l.skips)).put(" skipped, ");
+        w.number(l.words_checks).put(" checks").put(l.opts.colour ? "\x1b[0m\n" : "\n");
+    }
+
     std::string error_head(test const& t) const
     {
         return '\n' + site(t) + paint("1;31", "error:") + ' ' + name(t) + ": ";
@@ -181,14 +212,19 @@ public:
 
     // For the crash guard: the error line and the closing count, with the test that ended the run
     // counted as an error.
+    //
+    // Needed almost never, and so composed only when they are: what error_head and end would
+    // write, from the test, the counts, which hold still while it runs, and the checks counted
+    // before it, kept here.
     template <class Words>
     void prepare_last_words(test const& t, Words& w)
     {
-        words_head = error_head(t);
-        words_tail = "\n\n" + paint("31", counts(errors + 1)) + '\n';
-        w.add(out.fd(), words_head);
+        words_test = &t;
+        words_site = detail::registration_of(t);
+        words_checks = detail::checks_so_far() - checks_before;
+        w.add_composed(out.fd(), &write_words_head, this);
         w.add_reason(out.fd());
-        w.add(out.fd(), words_tail);
+        w.add_composed(out.fd(), &write_words_tail, this);
     }
 };
 

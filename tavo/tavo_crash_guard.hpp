@@ -70,7 +70,9 @@ class crash_guard {
         if (s.saved_err >= 0)
             detail::platform::duplicate_onto(s.saved_err, 2);
         for (detail::last_words::piece const& p : s.words) {
-            if (p.data == nullptr) {
+            if (p.compose != nullptr)
+                p.compose(p.fd, p.context);
+            else if (p.data == nullptr) {
                 detail::write_all(p.fd, reason, length(reason));
                 std::size_t n = 0;
                 char const* const where = detail::crash_site::text(n);
@@ -128,6 +130,15 @@ class crash_guard {
     // The handlers and the stack they run on, put back before every test: a test that passed may
     // have reset a signal to its default, blocked it, or replaced the stack, and the next test's
     // crash must still leave its records.
+    //
+    // Seven system calls a test, most of what an empty test costs in process, and still done
+    // every time: nothing cheaper tells soundly whether a test changed them. The kernel tells a
+    // handler only one signal at a time, so asking costs what setting does; the mask and the
+    // stack could be asked in one call each, but the handlers could not; the process's status
+    // file tells caught from not, not whose handler catches, and costs more than the calls it
+    // would save; wrapping sigaction and signal in the program misses libraries and raw system
+    // calls and fights the sanitizers' own wrappers; asking only every so many tests misses the
+    // test in between.
     static void arm()
     {
         static char alternate_stack[1 << 16];

@@ -65,16 +65,23 @@ public:
     {
         this->begin(s, info);
         bool result = true;
+        // Asked once, not for every test: a child forked in a test and returning from it is
+        // ended at that test's end, so this loop never goes on in another process.
+        detail::platform::process_id const outer = process_of_run;
+        process_of_run = detail::platform::current_process();
         for (test const& t : s) {
             result = how.run_one(*this, t) && result;
             if (!result && how.stops_at_failure())
                 break;
         }
+        process_of_run = outer;
         this->end(s, info);
         return result;
     }
 
 private:
+    detail::platform::process_id process_of_run = 0; // this process, while run_suite runs its tests
+
     // Nothing a test throws gets past this: whatever it is ends as one report and a false result.
     // A test fails when a check failed while it ran, even if the test caught what the check threw
     // or the check was a soft one; all its failed checks then go into its one failure record. A
@@ -85,10 +92,13 @@ private:
     {
         detail::checks_installed();
         detail::standard_buffers const buffers;
-        detail::test_outcome const o = detail::outcome_of_test(t, [this, &t] {
-            detail::failed_checks::clear();
-            this->start(t);
-        });
+        detail::test_outcome const o = detail::outcome_of_test(
+            t,
+            [this, &t] {
+                detail::failed_checks::clear();
+                this->start(t);
+            },
+            process_of_run);
         buffers.restore();
         return detail::report_outcome(*this, t, o);
     }

@@ -11,6 +11,11 @@
 
 namespace tavo {
 
+class test;
+namespace detail {
+inline std::string const& name_of(test const& t);
+} // namespace detail
+
 class test {
     boost::function<void()> theTest;
     std::string name_;
@@ -27,6 +32,9 @@ public:
 
     std::string name() const { return name_; }
 
+    // What the framework reads of the name for every test, without the copy name() makes.
+    friend std::string const& detail::name_of(test const& t);
+
     // The callable as the type it was made of, or null when it is of another: how a report finds
     // what travels inside a registered test's callable, its registration.
     template <class F>
@@ -35,6 +43,9 @@ public:
         return theTest.template target<F>();
     }
 };
+
+// The test's name as it holds it, for the framework's own reading.
+inline std::string const& detail::name_of(test const& t) { return t.name_; }
 
 } // namespace tavo
 

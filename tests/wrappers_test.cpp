@@ -2,6 +2,8 @@
 // fan-out each leave the listener's report exactly as it is, whether or not the listener offers
 // last words.
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -140,6 +142,63 @@ TEST(Wrappers, LastWordsComeFromTheListenersThatOfferThem)
     tavo::ostream_listener plain(out.stream());
     tavo::detail::prepare_last_words(plain, t, words);
     EXPECT_EQ(words.begin(), words.end());
+}
+
+// The plain report composes its last words only when a crash needs them: what they write is the
+// error record and the closing count its own outcome and end would have written, counts, colour
+// and escaped line ends alike.
+TEST(Wrappers, PlainLastWordsReadAsTheErrorRecordAndTheEnd)
+{
+    for (bool const colour : {false, true}) {
+        tavo::test const passes([] {}, "passes");
+        tavo::test const skips([] {}, "skips");
+        tavo::test const fails([] {}, "fails");
+        tavo::test const crashes([] {}, "crashes\nafter a line\r end");
+        tavo::suite const s{passes, skips, fails, crashes};
+        // The same events up to the last test's start, then its words, or its error and the end.
+        auto report = [&](bool crashed) {
+            std::string const path = ::testing::TempDir() + "tavo_plain_last_words.txt";
+            std::string written;
+            {
+                tavo::detail::fd_buffer file(path.c_str());
+                file.empty();
+                std::ostream stream(&file);
+                tavo::basic_plain_listener<frozen_clock> plain(stream, {false, false, colour, 0});
+                plain.begin(s, "S");
+                plain.start(passes);
+                tavo::detail::add_checks(3);
+                plain.success(passes, "");
+                plain.start(skips);
+                tavo::detail::report_skipped(plain, skips, "later");
+                plain.start(fails);
+                tavo::detail::add_checks(2);
+                plain.failure(fails, tavo::test_failure("1 == 2", "a.cpp", 7));
+                plain.start(crashes);
+                if (crashed) {
+                    tavo::detail::last_words words;
+                    tavo::detail::prepare_last_words(plain, crashes, words);
+                    for (tavo::detail::last_words::piece const& p : words)
+                        if (p.compose != nullptr)
+                            p.compose(p.fd, p.context);
+                        else if (p.data == nullptr)
+                            tavo::detail::write_all(p.fd, "crashed: SIGSEGV", 16);
+                        else
+                            tavo::detail::write_all(p.fd, p.data, p.size);
+                } else {
+                    plain.error(crashes, "crashed: SIGSEGV");
+                    plain.end(s, "S");
+                }
+            }
+            std::ifstream in(path);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::remove(path.c_str());
+            return text.str();
+        };
+        std::string const ended = report(false);
+        EXPECT_NE(ended.find("crashes\\nafter a line\\r end: crashed: SIGSEGV\n"), std::string::npos) << ended;
+        EXPECT_EQ(report(true), ended) << colour;
+    }
 }
 
 } // namespace

@@ -34,6 +34,11 @@ inline check_failure_handler on_soft_check_failed = nullptr;
 // the compiler merges across the checks of a test; an atomic one would cost each passing check
 // several times what it costs now, to compile and to run. Checks on threads a test starts are
 // not counted.
+// A plain global instead would count them, racing with the runner's thread, and gains nothing to
+// weigh against that: in a program, a passing check at -O2 is one add to memory either way (the
+// linker makes the thread's variable an offset from the thread pointer), and a source of a
+// thousand one-check tests compiles within a percent of the same time. Only code in a shared
+// library pays a call to find the variable.
 inline thread_local unsigned long long checks_run = 0;
 
 inline unsigned long long checks_so_far() { return checks_run; }

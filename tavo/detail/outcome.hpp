@@ -220,10 +220,13 @@ struct path_ends {
 // on to report this test and run every later one beside its parent. It ends here, before it
 // writes anything, as a child that returned would; whatever way it leaves the test.
 class forked_child_returns {
-    platform::process_id const pid = platform::current_process();
+    platform::process_id const pid;
 
 public:
-    forked_child_returns() = default;
+    // `here`: this process, when the caller knows it already, which spares asking the system.
+    explicit forked_child_returns(platform::process_id here = 0) : pid(here != 0 ? here : platform::current_process())
+    {
+    }
     forked_child_returns(forked_child_returns const&) = delete;
     forked_child_returns& operator=(forked_child_returns const&) = delete;
     ~forked_child_returns()
@@ -254,10 +257,11 @@ struct started_elsewhere {
 // its top for each path left, whatever the paths before did: their failed checks make one
 // failure, each told with its path; an error, told with its path, makes the outcome an error
 // once every path has run; a skip stands when nothing failed.
+// `here` is this process when the caller knows it, or 0.
 template <class Start>
-test_outcome outcome_of_test(test const& t, Start&& start)
+test_outcome outcome_of_test(test const& t, Start&& start, platform::process_id here = 0)
 {
-    forked_child_returns const same_process;
+    forked_child_returns const same_process(here);
     death_call::test_starts(t);
     running_test const named(t);
     section_tree& sections = section_tree::current();

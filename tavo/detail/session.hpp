@@ -448,10 +448,18 @@ class session {
     // interrupted the run, which then ends the program as the signal would have.
     int run_chosen(lean_vector<std::size_t> const& order, bool supervise)
     {
-        suite run;
-        run.reserve(order.size());
-        for (std::size_t i : order)
-            run.push_back(all[i]);
+        // Every test in the suite's order, as most runs have it, runs from the suite itself: a copy
+        // of each test would cost a run of many empty tests more than it does to run them.
+        bool every = order.size() == all.size();
+        for (std::size_t k = 0; every && k < order.size(); ++k)
+            every = order[k] == k;
+        suite chosen;
+        if (!every) {
+            chosen.reserve(order.size());
+            for (std::size_t i : order)
+                chosen.push_back(all[i]);
+        }
+        suite const& run = every ? all : chosen;
         if (options.stop_in_debugger)
             failed_checks::on_recorded = &break_if_debugged;
         record_output::lost = false; // this run's reports alone

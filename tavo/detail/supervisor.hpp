@@ -119,8 +119,11 @@ class supervisor {
     failure_count failures;
     lean_vector<slot> slots;
     lean_vector<std::size_t> ran_by; // each test's worker, from 1, once it has started there
-    // Ended, not yet reported: as many as there are workers, or a few more, so a plain list.
+    // Ended, not yet reported. A worker runs ahead of the reports, so this often holds thousands,
+    // mostly in the order they are reported: the first is taken by moving past it, not by moving
+    // all the others down.
     lean_vector<std::pair<std::size_t, result>> done;
+    std::size_t done_from = 0; // those before it are reported
     std::size_t next_test = 0; // the first test not handed out
     // Ranges handed out to a worker that ended before it started them: handed out again first,
     // each test once, whatever other workers were handed since.
@@ -186,9 +189,10 @@ class supervisor {
 
     // Where the test's result waits in `done`, or its end; const or not, as `done` is.
     template <class List>
-    static auto ended_at(List& list, std::size_t index)
+    auto ended_at(List& list, std::size_t index) const
     {
-        return std::find_if(list.begin(), list.end(), [index](auto const& d) { return d.first == index; });
+        return std::find_if(list.begin() + static_cast<std::ptrdiff_t>(done_from), list.end(),
+                            [index](auto const& d) { return d.first == index; });
     }
     bool has_ended(std::size_t index) const { return ended_at(done, index) != done.end(); }
 
@@ -944,10 +948,12 @@ public:
         }
         auto const at = ended_at(done, k);
         result x = std::move(at->second);
-        // `done` is in no order: the last takes its place, and none of the others moves.
-        if (at + 1 != done.end())
-            *at = std::move(done.back());
-        done.pop_back();
+        if (at != done.begin() + static_cast<std::ptrdiff_t>(done_from))
+            done.erase(at);
+        else if (++done_from == done.size() || done_from > done.size() / 2) {
+            done.erase(done.begin(), at + 1);
+            done_from = 0;
+        }
         if (start_threw)
             return report_outcome(r, t, thrown_by_start);
         show(x, capture);

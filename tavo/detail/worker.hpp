@@ -261,6 +261,8 @@ class worker {
     standard_buffers buffers;
     bool ran_one = false; // a test ran in this process
     bool more = false;    // the supervisor hands out more ranges after the first
+    // Asked once: a child forked in a test and returning from it ends at that test's end.
+    platform::process_id const self = platform::current_process();
 
     [[noreturn]] static void lost() { platform::end_process_now(125); }
 
@@ -439,7 +441,7 @@ class worker {
             e->doubt();
         test_outcome o;
         try {
-            o = outcome_of_test(run[i], started_elsewhere());
+            o = outcome_of_test(run[i], started_elsewhere(), self);
         } catch (...) {
             lost(); // out of memory while sorting the outcome: the supervisor tells the end
         }

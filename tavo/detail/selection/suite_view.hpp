@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "../../tavo_registry.hpp"
@@ -64,14 +65,57 @@ struct test_facts {
 };
 
 class suite_view {
-    lean_vector<std::size_t> by_name; // positions, sorted by name
+    // Positions, sorted by name, for finding a test by its name. Only a run that names tests needs
+    // them: they are sorted on the first search, not for every run.
+    mutable lean_vector<std::size_t> by_name;
+    mutable bool sorted = false;
 
     // The first position, in name order, whose name is not less than `name`.
     template <class Name>
     lean_vector<std::size_t>::const_iterator first_named(Name const& name) const
     {
+        if (!sorted) {
+            by_name.resize(facts.size());
+            for (std::size_t i = 0; i < facts.size(); ++i)
+                by_name[i] = i;
+            order_by_name(by_name);
+            sorted = true;
+        }
         return std::lower_bound(by_name.begin(), by_name.end(), name,
                                 [this](std::size_t i, Name const& n) { return facts[i].name < n; });
+    }
+
+    static std::uint32_t hash_of(std::string const& name)
+    {
+        std::uint32_t h = 2166136261U; // FNV-1a
+        for (char c : name) {
+            h ^= static_cast<unsigned char>(c);
+            h *= 16777619U;
+        }
+        return h;
+    }
+
+    // The first position, in suite order, whose name an earlier test has too, or the suite's size
+    // when every name is unique: through a table of the names' hashes rather than a sort, which
+    // costs a run of many tests more than running them does.
+    std::size_t first_repeated() const
+    {
+        std::size_t const n = facts.size();
+        std::size_t room = 16;
+        while (room < 2 * n)
+            room *= 2;
+        std::size_t const none = ~std::size_t{0};
+        lean_vector<std::size_t> slots(room, none);
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t k = hash_of(facts[i].name) & (room - 1);; k = (k + 1) & (room - 1)) {
+                if (slots[k] == none) {
+                    slots[k] = i;
+                    break;
+                }
+                if (facts[slots[k]].name == facts[i].name)
+                    return i;
+            }
+        return n;
     }
 
 public:
@@ -112,18 +156,12 @@ public:
     std::string read(suite const& s)
     {
         facts.assign(s.size(), test_facts());
-        by_name.resize(s.size());
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            facts[i].name = s[i].name();
-            by_name[i] = i;
-        }
-        order_by_name(by_name);
+        by_name.clear();
+        sorted = false;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            facts[i].name = name_of(s[i]);
         // The second of two equal names in suite order is the one told, as a reader would meet it.
-        std::size_t twice = s.size();
-        for (std::size_t k = 1; k < by_name.size(); ++k)
-            if (facts[by_name[k]].name == facts[by_name[k - 1]].name &&
-                (k < 2 || facts[by_name[k - 2]].name != facts[by_name[k]].name))
-                twice = std::min(twice, by_name[k]);
+        std::size_t const twice = first_repeated();
         if (twice != s.size())
             return "two tests are named '" + listed(facts[twice].name) + "'" + sites_of(s, facts[twice].name) +
                    "; --run needs every name once";
