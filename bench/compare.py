@@ -244,6 +244,14 @@ static long bench_n() {
 }
 static bool register_only() { return std::getenv("BENCH_REGISTER_ONLY") != nullptr; }
 static void empty() {}
+// For the frameworks that keep a pointer to the name: every name in one buffer of the program's.
+static inline char const* kept_name(long i, long n, int* length = nullptr) {
+    static std::vector<char> names(static_cast<std::size_t>(n) * 12 + 1);
+    char* name = &names[static_cast<std::size_t>(i) * 12];
+    int const written = std::snprintf(name, 12, "test%ld", i);
+    if (length != nullptr) *length = written;
+    return name;
+}
 """
 
 MANY = {
@@ -260,19 +268,14 @@ int main(int argc, char** argv) {
     return tavo::main(argc, argv, s, "Bench");
 }
 """,
-    # doctest and snitch keep the name as a pointer, so the names live in one buffer of their own.
     "doctest": """#define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
 {prelude}
 int main(int argc, char** argv) {
     long const n = bench_n();
-    static std::vector<char> names(static_cast<std::size_t>(n) * 12 + 1);
-    for (long i = 0; i < n; ++i) {
-        char* name = &names[static_cast<std::size_t>(i) * 12];
-        std::snprintf(name, 12, "test%ld", i);
+    for (long i = 0; i < n; ++i)
         doctest::detail::regTest(doctest::detail::TestCase(&empty, __FILE__, static_cast<unsigned>(i),
-                                 doctest_detail_test_suite_ns::getCurrentTestSuite()) * static_cast<const char*>(name));
-    }
+                                 doctest_detail_test_suite_ns::getCurrentTestSuite()) * kept_name(i, n));
     if (register_only())
         return 0;
     doctest::Context context(argc, argv);
@@ -329,10 +332,9 @@ int main(int argc, char** argv) {
 {prelude}
 int main(int argc, char** argv) {
     long const n = bench_n();
-    static std::vector<char> names(static_cast<std::size_t>(n) * 12 + 1);
     for (long i = 0; i < n; ++i) {
-        char* name = &names[static_cast<std::size_t>(i) * 12];
-        int const length = std::snprintf(name, 12, "test%ld", i);
+        int length = 0;
+        char const* name = kept_name(i, n, &length);
         snitch::tests.add({std::string_view(name, static_cast<std::size_t>(length)), {}}, SNITCH_CURRENT_LOCATION,
                           &empty);
     }
