@@ -12,6 +12,7 @@
 
 #include "detail/capture.hpp"
 #include "detail/check_core.hpp"
+#include "detail/cold.hpp"
 #include "detail/failure.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/outcome.hpp"
@@ -99,7 +100,7 @@ class basic_catch_xml_listener {
 
     // One failed check as an Expression of its macro, what it was given as written and what that
     // came to, after what TAVO_INFO and TAVO_CAPTURE held where it failed.
-    static std::string element(detail::failure const& f, std::size_t depth)
+    TAVO_DETAIL_COLD static std::string element(detail::failure const& f, std::size_t depth)
     {
         std::string const indent(depth, ' ');
         std::string const inner = indent + "  ";
@@ -210,7 +211,7 @@ class basic_catch_xml_listener {
         return text;
     }
 
-    std::string totals(std::size_t passed, std::size_t failed, std::size_t errored) const
+    TAVO_DETAIL_COLD std::string totals(std::size_t passed, std::size_t failed, std::size_t errored) const
     {
         unsigned long long const ran = detail::checks_so_far() - checks_before;
         std::string const checks_passed = std::to_string(ran > failed_checks ? ran - failed_checks : 0);
@@ -235,7 +236,7 @@ public:
     {
     }
 
-    void begin(suite const&, char const* info)
+    TAVO_DETAIL_COLD void begin(suite const&, char const* info)
     {
         passed_cases = failed_cases = failed_checks = errors = skipped_cases = 0;
         checks_before = detail::checks_so_far();
@@ -249,7 +250,7 @@ public:
 
     // The failures come whole with the outcome being reported; a failure handed over by other
     // code is its reason alone.
-    void failure(test const& t, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const& t, test_failure const& e)
     {
         detail::test_outcome const* const o = detail::outcome_in_report;
         if (o != nullptr && o->kind == detail::outcome_kind::failure) {
@@ -265,7 +266,7 @@ public:
 
     // A test that threw is an Exception, after the checks that failed before it; one whose process
     // ended (a crash, an exit, a timeout, an interrupt) a FatalErrorCondition, where it was.
-    void error(test const& t, char const* what)
+    TAVO_DETAIL_COLD void error(test const& t, char const* what)
     {
         detail::test_outcome const* const o = detail::outcome_in_report;
         bool const whole = o != nullptr && o->kind == detail::outcome_kind::error;
@@ -285,13 +286,13 @@ public:
 
     // As Catch2 3 writes a skip: a Skip element with why, at the test's site, and a result that
     // counts one skip, which the IDEs show as skipped rather than passed.
-    void skipped(test const& t, char const* why)
+    TAVO_DETAIL_COLD void skipped(test const& t, char const* why)
     {
         finish(t, "      <Skip" + site(t) + ">\n" + detail::xml_escaped(detail::printable(why)) + "\n      </Skip>\n",
                true, true);
     }
 
-    void end(suite const&, char const*) { out.write(totals(passed_cases, failed_cases, errors)); }
+    TAVO_DETAIL_COLD void end(suite const&, char const*) { out.write(totals(passed_cases, failed_cases, errors)); }
 
     // For the crash guard: the running case as a fatal condition, then the document's end.
     template <class Words>

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "detail/annotations.hpp"
+#include "detail/cold.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/output.hpp"
 #include "detail/platform/basic.hpp"
@@ -70,7 +71,7 @@ private:
     std::string here = detail::platform::current_directory();
     std::string words_head;
 
-    void annotate(test const& t, detail::lean_vector<detail::annotation> const& all)
+    TAVO_DETAIL_COLD void annotate(test const& t, detail::lean_vector<detail::annotation> const& all)
     {
         std::string text;
         for (detail::annotation const& a : all) {
@@ -99,7 +100,7 @@ public:
     github_listener() : out(std::cout) {}
     explicit github_listener(std::ostream& o) : out(o) {}
 
-    void begin(suite const&, char const*)
+    TAVO_DETAIL_COLD void begin(suite const&, char const*)
     {
         shown = hidden = passed = failed = errors = skips = 0;
         summary.clear();
@@ -107,18 +108,18 @@ public:
     void start(test const&) {}
     void success(test const&, char const*) { ++passed; }
     void skipped(test const&, char const*) { ++skips; }
-    void failure(test const& t, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const& t, test_failure const& e)
     {
         ++failed;
         annotate(t, detail::failure_annotations(e));
     }
-    void error(test const& t, char const* what)
+    TAVO_DETAIL_COLD void error(test const& t, char const* what)
     {
         ++errors;
         annotate(t, detail::error_annotations(t, what));
     }
 
-    void end(suite const&, char const* info)
+    TAVO_DETAIL_COLD void end(suite const&, char const* info)
     {
         std::string text;
         if (hidden != 0)

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "detail/cold.hpp"
 #include "detail/gtest_names.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/output.hpp"
@@ -92,7 +93,7 @@ private:
         return opts.print_time ? " (" + std::to_string(ms(Clock::now() - from)) + " ms" + after + ")" : "";
     }
 
-    std::string group_closed() const
+    TAVO_DETAIL_COLD std::string group_closed() const
     {
         if (opts.brief || current.empty())
             return {};
@@ -145,7 +146,7 @@ public:
     {
     }
 
-    void begin(suite const& s, char const* info)
+    TAVO_DETAIL_COLD void begin(suite const& s, char const* info)
     {
         fallback_suite = detail::printable(info);
         names.clear();
@@ -203,7 +204,7 @@ public:
             ended(green("[       OK ] ") + name_now() + time_of(test_start) + '\n');
     }
 
-    void skipped(test const&, char const* text)
+    TAVO_DETAIL_COLD void skipped(test const&, char const* text)
     {
         std::string const why = detail::printable(text);
         skips.push_back(name_now());
@@ -212,21 +213,21 @@ public:
                   time_of(test_start) + '\n');
     }
 
-    void failure(test const&, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const&, test_failure const& e)
     {
         failed.push_back(name_now());
         ended(e.filename + ':' + std::to_string(e.lineno) + ": Failure\n" + e.reason + '\n' + red("[  FAILED  ] ") +
               name_now() + time_of(test_start) + '\n');
     }
 
-    void error(test const&, char const* what)
+    TAVO_DETAIL_COLD void error(test const&, char const* what)
     {
         failed.push_back(name_now());
         ended("unknown file: Failure\n" + std::string(detail::printable(what)) + '\n' + red("[  FAILED  ] ") +
               name_now() + time_of(test_start) + '\n');
     }
 
-    void end(suite const&, char const*)
+    TAVO_DETAIL_COLD void end(suite const&, char const*)
     {
         std::string text = current.empty() ? std::string() : disabled_before({});
         text += group_closed();

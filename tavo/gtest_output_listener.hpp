@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "detail/cold.hpp"
 #include "detail/gtest_names.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/output.hpp"
@@ -94,7 +95,7 @@ inline std::string gtest_json_text(std::string const& text)
 }
 
 // The documents of --gtest_list_tests with --gtest_output: the tests, each suite's together.
-inline std::string gtest_listing_document(lean_vector<gtest_planned> const& plan, bool json)
+TAVO_DETAIL_COLD inline std::string gtest_listing_document(lean_vector<gtest_planned> const& plan, bool json)
 {
     std::string out =
         json ? "{\n  \"tests\": " + std::to_string(plan.size()) + ",\n  \"name\": \"AllTests\",\n  \"testsuites\": ["
@@ -175,7 +176,7 @@ private:
         }
     }
 
-    std::string testcase(std::size_t i) const
+    TAVO_DETAIL_COLD std::string testcase(std::size_t i) const
     {
         detail::gtest_planned const& p = opts.plan[i];
         record const& r = records[i];
@@ -216,7 +217,7 @@ private:
         std::size_t failures = 0, disabled = 0, skipped = 0;
         long long ms = 0, stamp = 0;
     };
-    counts count(std::size_t from, std::size_t to) const
+    TAVO_DETAIL_COLD counts count(std::size_t from, std::size_t to) const
     {
         counts c;
         for (std::size_t i = from; i < to; ++i) {
@@ -236,7 +237,7 @@ private:
         return c;
     }
 
-    std::string document() const
+    TAVO_DETAIL_COLD std::string document() const
     {
         bool const json = opts.json;
         counts const all = count(0, opts.plan.size());
@@ -286,7 +287,7 @@ private:
 public:
     basic_gtest_output_listener(std::ostream& o, options op) : sink(o), opts(std::move(op)) {}
 
-    void begin(suite const& s, char const* info)
+    TAVO_DETAIL_COLD void begin(suite const& s, char const* info)
     {
         fallback_suite = detail::printable(info);
         if (opts.plan.empty())
@@ -323,16 +324,16 @@ public:
 
     void success(test const&, char const*) { ended(false, false, {}); }
     void skipped(test const&, char const* why) { ended(false, true, detail::printable(why)); }
-    void failure(test const&, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const&, test_failure const& e)
     {
         ended(true, false, e.filename + ':' + std::to_string(e.lineno) + '\n' + e.reason);
     }
-    void error(test const&, char const* what)
+    TAVO_DETAIL_COLD void error(test const&, char const* what)
     {
         ended(true, false, "unknown file\n" + std::string(detail::printable(what)));
     }
 
-    void end(suite const&, char const*) { sink.write(document()); }
+    TAVO_DETAIL_COLD void end(suite const&, char const*) { sink.write(document()); }
 };
 
 using gtest_output_listener = basic_gtest_output_listener<std::chrono::steady_clock>;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "detail/capture.hpp"
+#include "detail/cold.hpp"
 #include "detail/failure.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/outcome.hpp"
@@ -78,7 +79,7 @@ class basic_junit_listener {
                "\" time=\"" + seconds(time) + "\"";
     }
 
-    std::string head(std::size_t n, std::size_t f, std::size_t e, std::size_t skipped) const
+    TAVO_DETAIL_COLD std::string head(std::size_t n, std::size_t f, std::size_t e, std::size_t skipped) const
     {
         std::string const counts = " tests=\"" + std::to_string(n) + "\" failures=\"" + std::to_string(f) +
                                    "\" errors=\"" + std::to_string(e) + "\"";
@@ -122,7 +123,7 @@ public:
     basic_junit_listener() : out(std::cout), capture(nullptr) {}
     explicit basic_junit_listener(std::ostream& o, detail::output_capture const* c = nullptr) : out(o), capture(c) {}
 
-    void begin(suite const& s, char const* info)
+    TAVO_DETAIL_COLD void begin(suite const& s, char const* info)
     {
         name = detail::xml_escaped(detail::printable(info));
         cases.clear();
@@ -138,7 +139,7 @@ public:
 
     void success(test const& t, char const*) { finish(t, nullptr, std::string(), std::string()); }
 
-    void failure(test const& t, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const& t, test_failure const& e)
     {
         ++failures;
         detail::test_outcome const* const o = detail::outcome_in_report;
@@ -147,21 +148,24 @@ public:
                e.filename + ':' + std::to_string(e.lineno) + ": " + e.reason + (diffs.empty() ? "" : '\n' + diffs));
     }
 
-    void error(test const& t, char const* what)
+    TAVO_DETAIL_COLD void error(test const& t, char const* what)
     {
         ++errors;
         std::string const text = detail::printable(what);
         finish(t, "error", text, site_of(t) + text);
     }
 
-    void skipped(test const& t, char const* why)
+    TAVO_DETAIL_COLD void skipped(test const& t, char const* why)
     {
         ++skips;
         std::string const text = detail::printable(why);
         finish(t, "skipped", text, {});
     }
 
-    void end(suite const&, char const*) { out.write(head(tests, failures, errors, skips) + cases + tail); }
+    TAVO_DETAIL_COLD void end(suite const&, char const*)
+    {
+        out.write(head(tests, failures, errors, skips) + cases + tail);
+    }
 
     // For the crash guard: the whole document as it stands, the running test an error and the
     // tests after it skipped. The "not run" elements are composed once, at the first start of a

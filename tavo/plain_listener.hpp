@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "detail/cold.hpp"
 #include "detail/failure.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/outcome.hpp"
@@ -88,7 +89,7 @@ private:
     }
 
     // The slowest tests, slowest first, those of equal time in run order.
-    std::string slowest_list()
+    TAVO_DETAIL_COLD std::string slowest_list()
     {
         if (opts.slowest == 0 || times.empty())
             return {};
@@ -102,7 +103,7 @@ private:
 
     // The diffs of the failures being reported, below the failure's line, removed lines red and
     // added ones green in colour.
-    std::string diffs() const
+    TAVO_DETAIL_COLD std::string diffs() const
     {
         detail::test_outcome const* const o = detail::outcome_in_report;
         if (o == nullptr)
@@ -126,7 +127,7 @@ private:
         return painted;
     }
 
-    std::string error_head(test const& t) const
+    TAVO_DETAIL_COLD std::string error_head(test const& t) const
     {
         return '\n' + site(t) + paint("1;31", "error:") + ' ' + name(t) + ": ";
     }
@@ -150,7 +151,7 @@ public:
         outcome(t, opts.verbose ? paint("32", "ok") + ' ' + name(t) + '\n' : std::string());
     }
 
-    void skipped(test const& t, char const* why)
+    TAVO_DETAIL_COLD void skipped(test const& t, char const* why)
     {
         ++skips;
         outcome(t, opts.verbose
@@ -158,20 +159,20 @@ public:
                        : std::string());
     }
 
-    void failure(test const& t, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const& t, test_failure const& e)
     {
         ++failed;
         outcome(t, '\n' + detail::one_line(e.filename) + ':' + std::to_string(e.lineno) + ": " +
                        paint("31", "failure:") + ' ' + name(t) + ": " + detail::one_line(e.reason) + '\n' + diffs());
     }
 
-    void error(test const& t, char const* what)
+    TAVO_DETAIL_COLD void error(test const& t, char const* what)
     {
         ++errors;
         outcome(t, error_head(t) + detail::one_line(detail::printable(what)) + '\n');
     }
 
-    void end(suite const&, char const*)
+    TAVO_DETAIL_COLD void end(suite const&, char const*)
     {
         std::string text = counts(errors);
         if (opts.durations)

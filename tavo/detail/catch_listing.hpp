@@ -10,6 +10,7 @@
 #include <string>
 
 #include "catalog.hpp"
+#include "cold.hpp"
 #include "lean_vector.hpp"
 #include "run_options.hpp"
 #include "selection.hpp"
@@ -43,8 +44,8 @@ inline std::string json_quoted(std::string const& text)
 }
 
 // The tests as Catch2's JSON reporter lists them, which catch_discover_tests of Catch2 3 reads.
-inline std::string json_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
-                                lean_vector<std::size_t> const& run)
+TAVO_DETAIL_COLD inline std::string json_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
+                                                 lean_vector<std::size_t> const& run)
 {
     std::string out = "{\n  \"version\": 1,\n  \"metadata\": {\n    \"name\": " + json_quoted(printable(suite_name)) +
                       ",\n    \"rng-seed\": " + std::to_string(seed) + "\n  },\n  \"listings\": {\n    \"tests\": [";
@@ -64,8 +65,8 @@ inline std::string json_listing(char const* suite_name, std::uint64_t seed, suit
 }
 
 // The tests as Catch2's XML reporter lists them (its version 3), which TestMate reads.
-inline std::string xml_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
-                               lean_vector<std::size_t> const& run)
+TAVO_DETAIL_COLD inline std::string xml_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
+                                                lean_vector<std::size_t> const& run)
 {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catch2TestRun name=\"" +
                       xml_escaped(printable(suite_name)) + "\" rng-seed=\"" + std::to_string(seed) +
@@ -81,8 +82,8 @@ inline std::string xml_listing(char const* suite_name, std::uint64_t seed, suite
 }
 
 // The text of the listing the options ask for, and how many it lists.
-inline std::string catch_list(run_options const& o, char const* suite_name, suite_view const& view,
-                              lean_vector<std::size_t> const& run, std::size_t& listed_count)
+TAVO_DETAIL_COLD inline std::string catch_list(run_options const& o, char const* suite_name, suite_view const& view,
+                                               lean_vector<std::size_t> const& run, std::size_t& listed_count)
 {
     std::string out;
     bool json = false, xml = false;

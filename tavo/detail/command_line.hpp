@@ -15,6 +15,7 @@
 
 #include "../tavo_version.hpp"
 #include "catalog.hpp"
+#include "cold.hpp"
 #include "converted.hpp"
 #include "platform.hpp"
 #include "run_options.hpp"
@@ -525,7 +526,7 @@ inline std::string parse(int argc, char** argv, run_options& o)
 }
 
 // The help text: each option with its value, its paragraph wrapped beside it, then the reporters.
-inline std::string usage()
+TAVO_DETAIL_COLD inline std::string usage()
 {
     constexpr std::size_t column = 25, width = 97;
     // The second line is what an IDE's Catch2 support may match to learn the command line's version.
