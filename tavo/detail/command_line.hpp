@@ -447,7 +447,7 @@ inline option const* options_table(std::size_t& count)
 
 // Empty when the arguments make sense, else the one line that says what is wrong. A value follows
 // its option as the next argument or after '='; an argument that is no option is a test spec.
-inline std::string parse(int argc, char** argv, run_options& o)
+TAVO_DETAIL_COLD inline std::string parse(int argc, char** argv, run_options& o)
 {
     std::size_t count = 0;
     option const* const table = options_table(count);
