@@ -9,6 +9,7 @@
 #include <string>
 
 #include "detail/annotations.hpp"
+#include "detail/cold.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/output.hpp"
 #include "detail/platform/basic.hpp"
@@ -49,7 +50,7 @@ class azure_listener {
     std::string here = detail::platform::current_directory();
     std::string words_head;
 
-    void issues(test const& t, detail::lean_vector<detail::annotation> const& all)
+    TAVO_DETAIL_COLD void issues(test const& t, detail::lean_vector<detail::annotation> const& all)
     {
         std::string text;
         for (detail::annotation const& a : all) {
@@ -70,17 +71,17 @@ public:
     void start(test const&) {}
     void success(test const&, char const*) { ++passed; }
     void skipped(test const&, char const*) { ++skips; }
-    void failure(test const& t, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const& t, test_failure const& e)
     {
         ++failed;
         issues(t, detail::failure_annotations(e));
     }
-    void error(test const& t, char const* what)
+    TAVO_DETAIL_COLD void error(test const& t, char const* what)
     {
         ++errors;
         issues(t, detail::error_annotations(t, what));
     }
-    void end(suite const&, char const*)
+    TAVO_DETAIL_COLD void end(suite const&, char const*)
     {
         out.write(std::to_string(passed) + " passed, " + std::to_string(failed) + " failed, " + std::to_string(errors) +
                   " errors, " + std::to_string(skips) + " skipped\n");

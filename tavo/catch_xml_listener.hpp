@@ -12,6 +12,7 @@
 
 #include "detail/capture.hpp"
 #include "detail/check_core.hpp"
+#include "detail/cold.hpp"
 #include "detail/failure.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/outcome.hpp"
@@ -47,27 +48,34 @@ class basic_catch_xml_listener {
 
     static std::string attr(char const* name, std::string const& value)
     {
-        return std::string(" ") + name + "=\"" + detail::xml_escaped(value) + "\"";
+        std::string text = " ";
+        text.append(name).append("=\"").append(detail::xml_escaped(value)).append("\"");
+        return text;
     }
 
     // ` filename="f" line="n"` of the test's registration, or nothing for a test built by hand.
     static std::string site(test const& t)
     {
         registration const* r = detail::registration_of(t);
-        return r == nullptr || r->file == nullptr ? std::string()
-                                                  : attr("filename", r->file) + attr("line", std::to_string(r->line));
+        if (r == nullptr || r->file == nullptr)
+            return {};
+        std::string text = attr("filename", r->file);
+        text.append(attr("line", std::to_string(r->line)));
+        return text;
     }
 
     std::string open_case(test const& t) const
     {
-        std::string out_ = "    <TestCase" + attr("name", t.name());
+        std::string out_ = "    <TestCase";
+        out_.append(attr("name", t.name()));
         if (registration const* r = detail::registration_of(t);
             r != nullptr && r->tags != nullptr && *r->tags != '\0') {
             detail::lean_vector<std::string> tags;
             detail::split_tags(r->tags, tags); // the run has refused malformed tags before it starts
-            out_ += attr("tags", detail::sorted_tags(tags));
+            out_.append(attr("tags", detail::sorted_tags(tags)));
         }
-        return out_ + site(t) + ">\n";
+        out_.append(site(t)).append(">\n");
+        return out_;
     }
 
     std::string seconds() const
@@ -80,40 +88,67 @@ class basic_catch_xml_listener {
 
     static std::string text_element(char const* tag, std::string const& text, char const* indent)
     {
-        return std::string(indent) + "<" + tag + ">\n" + detail::xml_escaped(text) + "\n" + indent + "</" + tag + ">\n";
+        std::string element = indent;
+        element.append("<")
+            .append(tag)
+            .append(">\n")
+            .append(detail::xml_escaped(text))
+            .append("\n")
+            .append(indent)
+            .append("</")
+            .append(tag)
+            .append(">\n");
+        return element;
     }
 
     std::string overall(bool success, bool skip) const
     {
-        std::string const head = "      <OverallResult" + attr("success", success ? "true" : "false") +
-                                 (skip ? attr("skips", "1") : std::string()) + seconds();
+        std::string text = "      <OverallResult";
+        text.append(attr("success", success ? "true" : "false"));
+        if (skip)
+            text.append(attr("skips", "1"));
+        text.append(seconds());
         std::string body;
         if (capture != nullptr) {
             if (!capture->out.empty())
-                body += text_element("StdOut", capture->out, "        ");
+                body.append(text_element("StdOut", capture->out, "        "));
             if (!capture->err.empty())
-                body += text_element("StdErr", capture->err, "        ");
+                body.append(text_element("StdErr", capture->err, "        "));
         }
-        return body.empty() ? head + "/>\n" : head + ">\n" + body + "      </OverallResult>\n";
+        if (body.empty())
+            text.append("/>\n");
+        else
+            text.append(">\n").append(body).append("      </OverallResult>\n");
+        return text;
     }
 
     // One failed check as an Expression of its macro, what it was given as written and what that
     // came to, after what TAVO_INFO and TAVO_CAPTURE held where it failed.
-    static std::string element(detail::failure const& f, std::size_t depth)
+    TAVO_DETAIL_COLD static std::string element(detail::failure const& f, std::size_t depth)
     {
         std::string const indent(depth, ' ');
         std::string const inner = indent + "  ";
         std::string out;
         for (std::string const& line : f.context)
-            out += text_element("Info", line, indent.c_str());
+            out.append(text_element("Info", line, indent.c_str()));
         std::string const& original = f.shape == detail::failure::form::message ? f.message : f.expression;
         std::string const& values =
             f.shape == detail::failure::form::values && !f.expanded.empty() ? f.expanded : original;
-        std::string const expanded = f.difference.empty() ? values : values + '\n' + f.difference;
-        return out + indent + "<Expression" + attr("success", "false") +
-               attr("type", f.macro.empty() ? "TAVO_FAIL" : f.macro) + attr("filename", f.file) +
-               attr("line", std::to_string(f.line)) + ">\n" + text_element("Original", original, inner.c_str()) +
-               text_element("Expanded", expanded, inner.c_str()) + indent + "</Expression>\n";
+        std::string expanded = values;
+        if (!f.difference.empty())
+            expanded.append("\n").append(f.difference);
+        out.append(indent)
+            .append("<Expression")
+            .append(attr("success", "false"))
+            .append(attr("type", f.macro.empty() ? "TAVO_FAIL" : f.macro))
+            .append(attr("filename", f.file))
+            .append(attr("line", std::to_string(f.line)))
+            .append(">\n")
+            .append(text_element("Original", original, inner.c_str()))
+            .append(text_element("Expanded", expanded, inner.c_str()))
+            .append(indent)
+            .append("</Expression>\n");
+        return out;
     }
 
     // Without the test's section events: what `inner` writes at the depth it is given, inside
@@ -185,17 +220,26 @@ class basic_catch_xml_listener {
             if (durations)
                 timing = attr("durationInSeconds",
                               std::to_string(static_cast<double>(exit.nanoseconds - entry.nanoseconds) * 1e-9));
-            text += indent + "<OverallResults" +
-                    attr("successes", std::to_string(checks > failures ? checks - failures : 0)) +
-                    attr("failures", std::to_string(failures)) + attr("expectedFailures", "0") + timing + "/>\n" +
-                    indent.substr(2) + "</Section>\n";
+            text.append(indent)
+                .append("<OverallResults")
+                .append(attr("successes", std::to_string(checks > failures ? checks - failures : 0)))
+                .append(attr("failures", std::to_string(failures)))
+                .append(attr("expectedFailures", "0"))
+                .append(timing)
+                .append("/>\n")
+                .append(indent, 2, std::string::npos)
+                .append("</Section>\n");
             open.pop_back();
         };
         for (std::size_t i = 0; i < trace.size(); ++i) {
             failures_until(trace[i].failures);
             if (trace[i].enter) {
-                text += std::string(6 + 2 * open.size(), ' ') + "<Section" + attr("name", trace[i].name) +
-                        attr("filename", trace[i].file) + attr("line", std::to_string(trace[i].line)) + ">\n";
+                text.append(6 + 2 * open.size(), ' ')
+                    .append("<Section")
+                    .append(attr("name", trace[i].name))
+                    .append(attr("filename", trace[i].file))
+                    .append(attr("line", std::to_string(trace[i].line)))
+                    .append(">\n");
                 open.push_back(i);
             } else if (!open.empty()) {
                 close(trace[i]);
@@ -210,22 +254,40 @@ class basic_catch_xml_listener {
         return text;
     }
 
-    std::string totals(std::size_t passed, std::size_t failed, std::size_t errored) const
+    TAVO_DETAIL_COLD std::string totals(std::size_t passed, std::size_t failed, std::size_t errored) const
     {
         unsigned long long const ran = detail::checks_so_far() - checks_before;
         std::string const checks_passed = std::to_string(ran > failed_checks ? ran - failed_checks : 0);
-        std::string const results = "<OverallResults successes=\"" + checks_passed + "\" failures=\"" +
-                                    std::to_string(failed_checks + errored) + "\" expectedFailures=\"0\"/>\n";
-        std::string const skips = skipped_cases == 0 ? std::string() : attr("skips", std::to_string(skipped_cases));
-        std::string const cases = "<OverallResultsCases successes=\"" + std::to_string(passed) + "\" failures=\"" +
-                                  std::to_string(failed) + R"(" expectedFailures="0")" + skips + "/>\n";
-        return "    " + results + "    " + cases + "  </Group>\n  " + results + "  " + cases + "</Catch>\n";
+        std::string results = "<OverallResults successes=\"";
+        results.append(checks_passed)
+            .append("\" failures=\"")
+            .append(std::to_string(failed_checks + errored))
+            .append("\" expectedFailures=\"0\"/>\n");
+        std::string cases = "<OverallResultsCases successes=\"";
+        cases.append(std::to_string(passed))
+            .append("\" failures=\"")
+            .append(std::to_string(failed))
+            .append(R"(" expectedFailures="0")");
+        if (skipped_cases != 0)
+            cases.append(attr("skips", std::to_string(skipped_cases)));
+        cases.append("/>\n");
+        std::string text = "    ";
+        text.append(results)
+            .append("    ")
+            .append(cases)
+            .append("  </Group>\n  ")
+            .append(results)
+            .append("  ")
+            .append(cases)
+            .append("</Catch>\n");
+        return text;
     }
 
     void finish(test const& t, std::string const& inside, bool success, bool skip = false)
     {
         (skip ? skipped_cases : success ? passed_cases : failed_cases) += 1;
-        out.write(open_case(t) + inside + overall(success, skip) + "    </TestCase>\n");
+        std::string text = open_case(t);
+        out.write(text.append(inside).append(overall(success, skip)).append("    </TestCase>\n"));
     }
 
 public:
@@ -235,7 +297,7 @@ public:
     {
     }
 
-    void begin(suite const&, char const* info)
+    TAVO_DETAIL_COLD void begin(suite const&, char const* info)
     {
         passed_cases = failed_cases = failed_checks = errors = skipped_cases = 0;
         checks_before = detail::checks_so_far();
@@ -249,7 +311,7 @@ public:
 
     // The failures come whole with the outcome being reported; a failure handed over by other
     // code is its reason alone.
-    void failure(test const& t, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const& t, test_failure const& e)
     {
         detail::test_outcome const* const o = detail::outcome_in_report;
         if (o != nullptr && o->kind == detail::outcome_kind::failure) {
@@ -265,7 +327,7 @@ public:
 
     // A test that threw is an Exception, after the checks that failed before it; one whose process
     // ended (a crash, an exit, a timeout, an interrupt) a FatalErrorCondition, where it was.
-    void error(test const& t, char const* what)
+    TAVO_DETAIL_COLD void error(test const& t, char const* what)
     {
         detail::test_outcome const* const o = detail::outcome_in_report;
         bool const whole = o != nullptr && o->kind == detail::outcome_kind::error;
@@ -285,13 +347,13 @@ public:
 
     // As Catch2 3 writes a skip: a Skip element with why, at the test's site, and a result that
     // counts one skip, which the IDEs show as skipped rather than passed.
-    void skipped(test const& t, char const* why)
+    TAVO_DETAIL_COLD void skipped(test const& t, char const* why)
     {
         finish(t, "      <Skip" + site(t) + ">\n" + detail::xml_escaped(detail::printable(why)) + "\n      </Skip>\n",
                true, true);
     }
 
-    void end(suite const&, char const*) { out.write(totals(passed_cases, failed_cases, errors)); }
+    TAVO_DETAIL_COLD void end(suite const&, char const*) { out.write(totals(passed_cases, failed_cases, errors)); }
 
     // For the crash guard: the running case as a fatal condition, then the document's end.
     template <class Words>

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "detail/annotations.hpp"
+#include "detail/cold.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/output.hpp"
 #include "detail/platform/basic.hpp"
@@ -70,26 +71,43 @@ private:
     std::string here = detail::platform::current_directory();
     std::string words_head;
 
-    void annotate(test const& t, detail::lean_vector<detail::annotation> const& all)
+    TAVO_DETAIL_COLD void annotate(test const& t, detail::lean_vector<detail::annotation> const& all)
     {
         std::string text;
         for (detail::annotation const& a : all) {
             std::string const file = detail::relative_to(a.file, here);
-            std::string const where = file.empty() ? std::string() : file + ':' + std::to_string(a.line);
-            summary += "| " + detail::markdown_cell(t.name()) + " | " + detail::markdown_cell(where) + " | " +
-                       detail::markdown_cell(a.text) + " |\n";
+            std::string where;
+            if (!file.empty())
+                where.append(file).append(":").append(std::to_string(a.line));
+            summary.append("| ")
+                .append(detail::markdown_cell(t.name()))
+                .append(" | ")
+                .append(detail::markdown_cell(where))
+                .append(" | ")
+                .append(detail::markdown_cell(a.text))
+                .append(" |\n");
             if (shown == annotations_shown) {
                 ++hidden;
                 continue;
             }
             ++shown;
-            std::string props;
+            text.append("::error");
             if (!file.empty())
-                props = " file=" + detail::github_property(file) + ",line=" + std::to_string(a.line) + ',';
+                text.append(" file=")
+                    .append(detail::github_property(file))
+                    .append(",line=")
+                    .append(std::to_string(a.line))
+                    .append(",");
             else
-                props = " ";
-            text += "::error" + props + "title=" + detail::github_property(t.name()) +
-                    "::" + detail::github_data(a.difference.empty() ? a.text : a.text + '\n' + a.difference) + '\n';
+                text.append(" ");
+            std::string data = a.text;
+            if (!a.difference.empty())
+                data.append("\n").append(a.difference);
+            text.append("title=")
+                .append(detail::github_property(t.name()))
+                .append("::")
+                .append(detail::github_data(data))
+                .append("\n");
         }
         if (!text.empty())
             out.write(text);
@@ -99,7 +117,7 @@ public:
     github_listener() : out(std::cout) {}
     explicit github_listener(std::ostream& o) : out(o) {}
 
-    void begin(suite const&, char const*)
+    TAVO_DETAIL_COLD void begin(suite const&, char const*)
     {
         shown = hidden = passed = failed = errors = skips = 0;
         summary.clear();
@@ -107,34 +125,44 @@ public:
     void start(test const&) {}
     void success(test const&, char const*) { ++passed; }
     void skipped(test const&, char const*) { ++skips; }
-    void failure(test const& t, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const& t, test_failure const& e)
     {
         ++failed;
         annotate(t, detail::failure_annotations(e));
     }
-    void error(test const& t, char const* what)
+    TAVO_DETAIL_COLD void error(test const& t, char const* what)
     {
         ++errors;
         annotate(t, detail::error_annotations(t, what));
     }
 
-    void end(suite const&, char const* info)
+    TAVO_DETAIL_COLD void end(suite const&, char const* info)
     {
         std::string text;
         if (hidden != 0)
-            text += "::warning title=tavo::" + std::to_string(hidden) +
-                    " more failed checks and errors, not annotated: GitHub shows " + std::to_string(annotations_shown) +
-                    " a job\n";
-        text += std::to_string(passed) + " passed, " + std::to_string(failed) + " failed, " + std::to_string(errors) +
-                " errors, " + std::to_string(skips) + " skipped\n";
+            text.append("::warning title=tavo::")
+                .append(std::to_string(hidden))
+                .append(" more failed checks and errors, not annotated: GitHub shows ")
+                .append(std::to_string(annotations_shown))
+                .append(" a job\n");
+        text.append(std::to_string(passed))
+            .append(" passed, ")
+            .append(std::to_string(failed))
+            .append(" failed, ")
+            .append(std::to_string(errors))
+            .append(" errors, ")
+            .append(std::to_string(skips))
+            .append(" skipped\n");
         out.write(text);
         char const* const path = std::getenv("GITHUB_STEP_SUMMARY");
         if (path == nullptr || *path == '\0' || summary.empty())
             return;
         if (std::FILE* f = std::fopen(path, "a")) {
-            std::string const table = "### " + detail::markdown_cell(detail::printable(info)) +
-                                      ": what did not pass\n\n| test | where | failure |\n| --- | --- | --- |\n" +
-                                      summary + '\n';
+            std::string table = "### ";
+            table.append(detail::markdown_cell(detail::printable(info)))
+                .append(": what did not pass\n\n| test | where | failure |\n| --- | --- | --- |\n")
+                .append(summary)
+                .append("\n");
             std::fwrite(table.data(), 1, table.size(), f);
             std::fclose(f);
         }

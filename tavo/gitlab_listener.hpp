@@ -11,6 +11,7 @@
 #include <string>
 
 #include "detail/annotations.hpp"
+#include "detail/cold.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/output.hpp"
 #include "detail/platform/basic.hpp"
@@ -68,7 +69,8 @@ class gitlab_listener {
     std::string here = detail::platform::current_directory();
     std::string words_head, words_tail;
 
-    std::string issue(test const& t, std::string const& file, int line, std::string const& text, std::size_t n) const
+    TAVO_DETAIL_COLD std::string issue(test const& t, std::string const& file, int line, std::string const& text,
+                                       std::size_t n) const
     {
         std::string const description = t.name() + ": " + text;
         return std::string(count + n == 0 ? "" : ",\n") +
@@ -81,7 +83,7 @@ class gitlab_listener {
                "\n      }\n    }\n  }";
     }
 
-    void add(test const& t, detail::lean_vector<detail::annotation> const& all)
+    TAVO_DETAIL_COLD void add(test const& t, detail::lean_vector<detail::annotation> const& all)
     {
         std::size_t n = 0;
         for (detail::annotation const& a : all)
@@ -93,7 +95,7 @@ public:
     gitlab_listener() : out(std::cout) {}
     explicit gitlab_listener(std::ostream& o) : out(o) {}
 
-    void begin(suite const&, char const*)
+    TAVO_DETAIL_COLD void begin(suite const&, char const*)
     {
         issues.clear();
         count = 0;
@@ -101,9 +103,12 @@ public:
     void start(test const&) {}
     void success(test const&, char const*) {}
     void skipped(test const&, char const*) {}
-    void failure(test const& t, test_failure const& e) { add(t, detail::failure_annotations(e)); }
-    void error(test const& t, char const* what) { add(t, detail::error_annotations(t, what)); }
-    void end(suite const&, char const*) { out.write(count == 0 ? std::string("[]\n") : "[\n" + issues + "\n]\n"); }
+    TAVO_DETAIL_COLD void failure(test const& t, test_failure const& e) { add(t, detail::failure_annotations(e)); }
+    TAVO_DETAIL_COLD void error(test const& t, char const* what) { add(t, detail::error_annotations(t, what)); }
+    TAVO_DETAIL_COLD void end(suite const&, char const*)
+    {
+        out.write(count == 0 ? std::string("[]\n") : "[\n" + issues + "\n]\n");
+    }
 
     // For the crash guard: the issues so far and the running test's error, at its site, closing
     // the array.

@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 
+#include "detail/cold.hpp"
 #include "detail/gtest_names.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/output.hpp"
@@ -92,12 +93,17 @@ private:
         return opts.print_time ? " (" + std::to_string(ms(Clock::now() - from)) + " ms" + after + ")" : "";
     }
 
-    std::string group_closed() const
+    TAVO_DETAIL_COLD std::string group_closed() const
     {
         if (opts.brief || current.empty())
             return {};
-        return green("[----------] ") + detail::gtest_count(group_size(), "test") + " from " + current +
-               time_of(group_start, " total") + "\n\n";
+        std::string text = green("[----------] ");
+        text.append(detail::gtest_count(group_size(), "test"))
+            .append(" from ")
+            .append(current)
+            .append(time_of(group_start, " total"))
+            .append("\n\n");
+        return text;
     }
     std::size_t group_size() const
     {
@@ -126,7 +132,7 @@ private:
         for (; planned_at < to; ++planned_at) {
             detail::gtest_name const& n = opts.plan[planned_at].name;
             if (!opts.brief && n.suite == current && detail::gtest_disabled(n))
-                text += painted("[ DISABLED ] ", "33") + n.full() + '\n';
+                text.append(painted("[ DISABLED ] ", "33")).append(n.full()).append("\n");
         }
         if (!full.empty())
             ++planned_at;
@@ -145,7 +151,7 @@ public:
     {
     }
 
-    void begin(suite const& s, char const* info)
+    TAVO_DETAIL_COLD void begin(suite const& s, char const* info)
     {
         fallback_suite = detail::printable(info);
         names.clear();
@@ -162,14 +168,20 @@ public:
         run_start = Clock::now();
         std::string text;
         if (!opts.filter.empty())
-            text += "Note: Google Test filter = " + opts.filter + '\n';
+            text.append("Note: Google Test filter = ").append(opts.filter).append("\n");
         if (opts.shuffled)
-            text += "Note: Randomizing tests' orders with a seed of " + std::to_string(opts.seed) + " .\n";
+            text.append("Note: Randomizing tests' orders with a seed of ")
+                .append(std::to_string(opts.seed))
+                .append(" .\n");
         if (!opts.brief)
-            text += green("[==========] ") + "Running " + detail::gtest_count(names.size(), "test") + " from " +
-                    detail::gtest_count(suites, "test suite") + ".\n";
+            text.append(green("[==========] "))
+                .append("Running ")
+                .append(detail::gtest_count(names.size(), "test"))
+                .append(" from ")
+                .append(detail::gtest_count(suites, "test suite"))
+                .append(".\n");
         if (!opts.brief && !names.empty()) // GoogleTest sets up no environment for no test
-            text += green("[----------] ") + "Global test environment set-up.\n";
+            text.append(green("[----------] ")).append("Global test environment set-up.\n");
         out.write(text);
     }
 
@@ -186,12 +198,16 @@ public:
                 ++group_end;
             group_start = Clock::now();
             if (!opts.brief)
-                text += green("[----------] ") + detail::gtest_count(group_size(), "test") + " from " + current + '\n';
+                text.append(green("[----------] "))
+                    .append(detail::gtest_count(group_size(), "test"))
+                    .append(" from ")
+                    .append(current)
+                    .append("\n");
         }
         text += disabled_before(names[at].full());
         ++at;
         if (!opts.brief)
-            text += green("[ RUN      ] ") + name_now() + '\n';
+            text.append(green("[ RUN      ] ")).append(name_now()).append("\n");
         out.write(text);
         test_start = Clock::now();
     }
@@ -199,66 +215,100 @@ public:
     void success(test const&, char const*)
     {
         ++passed;
-        if (!opts.brief)
-            ended(green("[       OK ] ") + name_now() + time_of(test_start) + '\n');
+        if (!opts.brief) {
+            std::string text = green("[       OK ] ");
+            ended(text.append(name_now()).append(time_of(test_start)).append("\n"));
+        }
     }
 
-    void skipped(test const&, char const* text)
+    TAVO_DETAIL_COLD void skipped(test const&, char const* text)
     {
         std::string const why = detail::printable(text);
         skips.push_back(name_now());
-        if (!opts.brief)
-            ended("Skipped\n" + (why.empty() ? std::string() : why + '\n') + green("[  SKIPPED ] ") + name_now() +
-                  time_of(test_start) + '\n');
+        if (!opts.brief) {
+            std::string lines = "Skipped\n";
+            if (!why.empty())
+                lines.append(why).append("\n");
+            ended(lines.append(green("[  SKIPPED ] ")).append(name_now()).append(time_of(test_start)).append("\n"));
+        }
     }
 
-    void failure(test const&, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const&, test_failure const& e)
     {
         failed.push_back(name_now());
-        ended(e.filename + ':' + std::to_string(e.lineno) + ": Failure\n" + e.reason + '\n' + red("[  FAILED  ] ") +
-              name_now() + time_of(test_start) + '\n');
+        std::string text = e.filename;
+        ended(text.append(":")
+                  .append(std::to_string(e.lineno))
+                  .append(": Failure\n")
+                  .append(e.reason)
+                  .append("\n")
+                  .append(red("[  FAILED  ] "))
+                  .append(name_now())
+                  .append(time_of(test_start))
+                  .append("\n"));
     }
 
-    void error(test const&, char const* what)
+    TAVO_DETAIL_COLD void error(test const&, char const* what)
     {
         failed.push_back(name_now());
-        ended("unknown file: Failure\n" + std::string(detail::printable(what)) + '\n' + red("[  FAILED  ] ") +
-              name_now() + time_of(test_start) + '\n');
+        std::string text = "unknown file: Failure\n";
+        ended(text.append(detail::printable(what))
+                  .append("\n")
+                  .append(red("[  FAILED  ] "))
+                  .append(name_now())
+                  .append(time_of(test_start))
+                  .append("\n"));
     }
 
-    void end(suite const&, char const*)
+    TAVO_DETAIL_COLD void end(suite const&, char const*)
     {
         std::string text = current.empty() ? std::string() : disabled_before({});
         text += group_closed();
         if (!opts.brief && !names.empty())
-            text += green("[----------] ") + "Global test environment tear-down\n";
+            text.append(green("[----------] ")).append("Global test environment tear-down\n");
         std::size_t const ran = at;
         std::size_t ran_suites = 0;
         for (std::size_t i = 0; i < ran; ++i)
             if (i == 0 || names[i].suite != names[i - 1].suite)
                 ++ran_suites;
-        text += green("[==========] ") + detail::gtest_count(ran, "test") + " from " +
-                detail::gtest_count(ran_suites, "test suite") + " ran." + time_of(run_start, " total") + '\n';
-        text += green("[  PASSED  ] ") + detail::gtest_count(passed, "test") + ".\n";
+        text.append(green("[==========] "))
+            .append(detail::gtest_count(ran, "test"))
+            .append(" from ")
+            .append(detail::gtest_count(ran_suites, "test suite"))
+            .append(" ran.")
+            .append(time_of(run_start, " total"))
+            .append("\n");
+        text.append(green("[  PASSED  ] ")).append(detail::gtest_count(passed, "test")).append(".\n");
         if (!skips.empty()) {
-            text += green("[  SKIPPED ] ") + detail::gtest_count(skips.size(), "test") + ", listed below:\n";
+            text.append(green("[  SKIPPED ] "))
+                .append(detail::gtest_count(skips.size(), "test"))
+                .append(", listed below:\n");
             for (std::string const& n : skips)
-                text += green("[  SKIPPED ] ") + n + '\n';
+                text.append(green("[  SKIPPED ] ")).append(n).append("\n");
         }
         if (!failed.empty()) {
-            text += red("[  FAILED  ] ") + detail::gtest_count(failed.size(), "test") + ", listed below:\n";
+            text.append(red("[  FAILED  ] "))
+                .append(detail::gtest_count(failed.size(), "test"))
+                .append(", listed below:\n");
             for (std::string const& n : failed)
-                text += red("[  FAILED  ] ") + n + '\n';
+                text.append(red("[  FAILED  ] ")).append(n).append("\n");
             std::string count = std::to_string(failed.size());
             if (count.size() < 2)
                 count.insert(0, 1, ' ');
-            text += '\n' + count + " FAILED " + (failed.size() == 1 ? "TEST" : "TESTS") + '\n';
+            text.append("\n")
+                .append(count)
+                .append(" FAILED ")
+                .append(failed.size() == 1 ? "TEST" : "TESTS")
+                .append("\n");
         }
         if (opts.disabled != 0 && !opts.brief) {
             if (failed.empty())
                 text += '\n';
-            text += painted("  YOU HAVE ", "33") + std::to_string(opts.disabled) + " DISABLED " +
-                    (opts.disabled == 1 ? "TEST" : "TESTS") + "\n\n";
+            text.append(painted("  YOU HAVE ", "33"))
+                .append(std::to_string(opts.disabled))
+                .append(" DISABLED ")
+                .append(opts.disabled == 1 ? "TEST" : "TESTS")
+                .append("\n\n");
         }
         out.write(text);
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "detail/cold.hpp"
 #include "detail/gtest_names.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/output.hpp"
@@ -94,34 +95,62 @@ inline std::string gtest_json_text(std::string const& text)
 }
 
 // The documents of --gtest_list_tests with --gtest_output: the tests, each suite's together.
-inline std::string gtest_listing_document(lean_vector<gtest_planned> const& plan, bool json)
+// The documents are appended to piece by piece: a chain of + makes a string of each step, which
+// doubles what the source holding main compiles for them.
+TAVO_DETAIL_COLD inline std::string gtest_listing_document(lean_vector<gtest_planned> const& plan, bool json)
 {
-    std::string out =
-        json ? "{\n  \"tests\": " + std::to_string(plan.size()) + ",\n  \"name\": \"AllTests\",\n  \"testsuites\": ["
-             : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites tests=\"" + std::to_string(plan.size()) +
-                   "\" name=\"AllTests\">\n";
+    std::string out;
+    if (json)
+        out.append("{\n  \"tests\": ")
+            .append(std::to_string(plan.size()))
+            .append(",\n  \"name\": \"AllTests\",\n  \"testsuites\": [");
+    else
+        out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites tests=\"")
+            .append(std::to_string(plan.size()))
+            .append("\" name=\"AllTests\">\n");
     for (std::size_t k = 0; k < plan.size();) {
         std::size_t end = k;
         while (end < plan.size() && plan[end].name.suite == plan[k].name.suite)
             ++end;
         std::string const n = std::to_string(end - k);
-        out += json ? std::string(k == 0 ? "" : ",") +
-                          "\n    {\n      \"name\": " + gtest_json_text(plan[k].name.suite) +
-                          ",\n      \"tests\": " + n + ",\n      \"testsuite\": ["
-                    : "  <testsuite name=\"" + xml_escaped(plan[k].name.suite) + "\" tests=\"" + n + "\">\n";
+        if (json)
+            out.append(k == 0 ? "" : ",")
+                .append("\n    {\n      \"name\": ")
+                .append(gtest_json_text(plan[k].name.suite))
+                .append(",\n      \"tests\": ")
+                .append(n)
+                .append(",\n      \"testsuite\": [");
+        else
+            out.append("  <testsuite name=\"")
+                .append(xml_escaped(plan[k].name.suite))
+                .append("\" tests=\"")
+                .append(n)
+                .append("\">\n");
         for (std::size_t i = k; i < end; ++i) {
             gtest_planned const& p = plan[i];
-            out += json ? std::string(i == k ? "" : ",") +
-                              "\n        {\n          \"name\": " + gtest_json_text(p.name.name) +
-                              ",\n          \"file\": " + gtest_json_text(p.file) +
-                              ",\n          \"line\": " + std::to_string(p.line) + "\n        }"
-                        : "    <testcase name=\"" + xml_escaped(p.name.name) + "\" file=\"" + xml_escaped(p.file) +
-                              "\" line=\"" + std::to_string(p.line) + "\" />\n";
+            if (json)
+                out.append(i == k ? "" : ",")
+                    .append("\n        {\n          \"name\": ")
+                    .append(gtest_json_text(p.name.name))
+                    .append(",\n          \"file\": ")
+                    .append(gtest_json_text(p.file))
+                    .append(",\n          \"line\": ")
+                    .append(std::to_string(p.line))
+                    .append("\n        }");
+            else
+                out.append("    <testcase name=\"")
+                    .append(xml_escaped(p.name.name))
+                    .append("\" file=\"")
+                    .append(xml_escaped(p.file))
+                    .append("\" line=\"")
+                    .append(std::to_string(p.line))
+                    .append("\" />\n");
         }
-        out += json ? "\n      ]\n    }" : "  </testsuite>\n";
+        out.append(json ? "\n      ]\n    }" : "  </testsuite>\n");
         k = end;
     }
-    return out + (json ? "\n  ]\n}\n" : "</testsuites>\n");
+    out.append(json ? "\n  ]\n}\n" : "</testsuites>\n");
+    return out;
 }
 
 } // namespace detail
@@ -175,7 +204,7 @@ private:
         }
     }
 
-    std::string testcase(std::size_t i) const
+    TAVO_DETAIL_COLD std::string testcase(std::size_t i) const
     {
         detail::gtest_planned const& p = opts.plan[i];
         record const& r = records[i];
@@ -185,30 +214,63 @@ private:
                                    : r.skipped ? (json ? "SKIPPED" : "skipped")
                                                : (json ? "COMPLETED" : "completed");
         std::string const stamp = detail::gtest_timestamp(r.ran ? r.stamp : 0, json);
+        std::string out;
         if (json) {
-            std::string out = "        {\n          \"name\": " + detail::gtest_json_text(p.name.name) +
-                              ",\n          \"file\": " + detail::gtest_json_text(p.file) +
-                              ",\n          \"line\": " + std::to_string(p.line) + ",\n          \"status\": \"" +
-                              status + "\",\n          \"result\": \"" + result + "\",\n          \"timestamp\": \"" +
-                              stamp + "\",\n          \"time\": \"" + detail::gtest_seconds(r.ms) +
-                              "s\",\n          \"classname\": " + detail::gtest_json_text(p.name.suite);
+            out.append("        {\n          \"name\": ")
+                .append(detail::gtest_json_text(p.name.name))
+                .append(",\n          \"file\": ")
+                .append(detail::gtest_json_text(p.file))
+                .append(",\n          \"line\": ")
+                .append(std::to_string(p.line))
+                .append(",\n          \"status\": \"")
+                .append(status)
+                .append("\",\n          \"result\": \"")
+                .append(result)
+                .append("\",\n          \"timestamp\": \"")
+                .append(stamp)
+                .append("\",\n          \"time\": \"")
+                .append(detail::gtest_seconds(r.ms))
+                .append("s\",\n          \"classname\": ")
+                .append(detail::gtest_json_text(p.name.suite));
             if (r.failed)
-                out += ",\n          \"failures\": [\n            {\n              \"failure\": " +
-                       detail::gtest_json_text(r.message) +
-                       ",\n              \"type\": \"\"\n            }\n          ]";
-            return out + "\n        }";
+                out.append(",\n          \"failures\": [\n            {\n              \"failure\": ")
+                    .append(detail::gtest_json_text(r.message))
+                    .append(",\n              \"type\": \"\"\n            }\n          ]");
+            out.append("\n        }");
+            return out;
         }
-        std::string out = "    <testcase name=\"" + detail::xml_escaped(p.name.name) + "\" file=\"" +
-                          detail::xml_escaped(p.file) + "\" line=\"" + std::to_string(p.line) + "\" status=\"" +
-                          status + "\" result=\"" + result + "\" time=\"" + detail::gtest_seconds(r.ms) +
-                          R"(" timestamp=")" + stamp + "\" classname=\"" + detail::xml_escaped(p.name.suite) + "\"";
+        out.append("    <testcase name=\"")
+            .append(detail::xml_escaped(p.name.name))
+            .append("\" file=\"")
+            .append(detail::xml_escaped(p.file))
+            .append("\" line=\"")
+            .append(std::to_string(p.line))
+            .append("\" status=\"")
+            .append(status)
+            .append("\" result=\"")
+            .append(result)
+            .append("\" time=\"")
+            .append(detail::gtest_seconds(r.ms))
+            .append(R"(" timestamp=")")
+            .append(stamp)
+            .append("\" classname=\"")
+            .append(detail::xml_escaped(p.name.suite))
+            .append("\"");
         if (r.failed)
-            return out + ">\n      <failure message=\"" + detail::xml_escaped(r.message) + R"(" type="">)" +
-                   detail::gtest_cdata(r.message) + "</failure>\n    </testcase>\n";
-        if (r.skipped)
-            return out + ">\n      <skipped message=\"" + detail::xml_escaped(r.message) + "\">" +
-                   detail::gtest_cdata(r.message) + "</skipped>\n    </testcase>\n";
-        return out + " />\n";
+            out.append(">\n      <failure message=\"")
+                .append(detail::xml_escaped(r.message))
+                .append(R"(" type="">)")
+                .append(detail::gtest_cdata(r.message))
+                .append("</failure>\n    </testcase>\n");
+        else if (r.skipped)
+            out.append(">\n      <skipped message=\"")
+                .append(detail::xml_escaped(r.message))
+                .append("\">")
+                .append(detail::gtest_cdata(r.message))
+                .append("</skipped>\n    </testcase>\n");
+        else
+            out.append(" />\n");
+        return out;
     }
 
     // failures, disabled, skipped and the time of the tests from `from` to `to` of the plan.
@@ -216,7 +278,7 @@ private:
         std::size_t failures = 0, disabled = 0, skipped = 0;
         long long ms = 0, stamp = 0;
     };
-    counts count(std::size_t from, std::size_t to) const
+    TAVO_DETAIL_COLD counts count(std::size_t from, std::size_t to) const
     {
         counts c;
         for (std::size_t i = from; i < to; ++i) {
@@ -236,21 +298,37 @@ private:
         return c;
     }
 
-    std::string document() const
+    TAVO_DETAIL_COLD std::string document() const
     {
         bool const json = opts.json;
         counts const all = count(0, opts.plan.size());
         std::string const n = std::to_string(opts.plan.size()),
                           time = detail::gtest_seconds(ms(Clock::now() - run_start));
-        std::string out =
-            json ? "{\n  \"tests\": " + n + ",\n  \"failures\": " + std::to_string(all.failures) +
-                       ",\n  \"disabled\": " + std::to_string(all.disabled) +
-                       ",\n  \"errors\": 0,\n  \"timestamp\": \"" + detail::gtest_timestamp(run_stamp, true) +
-                       "\",\n  \"time\": \"" + time + "s\",\n  \"name\": \"AllTests\",\n  \"testsuites\": ["
-                 : "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites tests=\"" + n + "\" failures=\"" +
-                       std::to_string(all.failures) + "\" disabled=\"" + std::to_string(all.disabled) +
-                       R"(" errors="0" time=")" + time + R"(" timestamp=")" +
-                       detail::gtest_timestamp(run_stamp, false) + "\" name=\"AllTests\">\n";
+        std::string out;
+        if (json)
+            out.append("{\n  \"tests\": ")
+                .append(n)
+                .append(",\n  \"failures\": ")
+                .append(std::to_string(all.failures))
+                .append(",\n  \"disabled\": ")
+                .append(std::to_string(all.disabled))
+                .append(",\n  \"errors\": 0,\n  \"timestamp\": \"")
+                .append(detail::gtest_timestamp(run_stamp, true))
+                .append("\",\n  \"time\": \"")
+                .append(time)
+                .append("s\",\n  \"name\": \"AllTests\",\n  \"testsuites\": [");
+        else
+            out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites tests=\"")
+                .append(n)
+                .append("\" failures=\"")
+                .append(std::to_string(all.failures))
+                .append("\" disabled=\"")
+                .append(std::to_string(all.disabled))
+                .append(R"(" errors="0" time=")")
+                .append(time)
+                .append(R"(" timestamp=")")
+                .append(detail::gtest_timestamp(run_stamp, false))
+                .append("\" name=\"AllTests\">\n");
         for (std::size_t k = 0; k < opts.plan.size();) {
             std::size_t end = k;
             while (end < opts.plan.size() && opts.plan[end].name.suite == opts.plan[k].name.suite)
@@ -258,35 +336,53 @@ private:
             counts const c = count(k, end);
             std::string const& suite_name = opts.plan[k].name.suite;
             if (json) {
-                out += std::string(k == 0 ? "" : ",") +
-                       "\n    {\n      \"name\": " + detail::gtest_json_text(suite_name) +
-                       ",\n      \"tests\": " + std::to_string(end - k) +
-                       ",\n      \"failures\": " + std::to_string(c.failures) +
-                       ",\n      \"disabled\": " + std::to_string(c.disabled) +
-                       ",\n      \"errors\": 0,\n      \"timestamp\": \"" + detail::gtest_timestamp(c.stamp, true) +
-                       "\",\n      \"time\": \"" + detail::gtest_seconds(c.ms) + "s\",\n      \"testsuite\": [\n";
+                out.append(k == 0 ? "" : ",")
+                    .append("\n    {\n      \"name\": ")
+                    .append(detail::gtest_json_text(suite_name))
+                    .append(",\n      \"tests\": ")
+                    .append(std::to_string(end - k))
+                    .append(",\n      \"failures\": ")
+                    .append(std::to_string(c.failures))
+                    .append(",\n      \"disabled\": ")
+                    .append(std::to_string(c.disabled))
+                    .append(",\n      \"errors\": 0,\n      \"timestamp\": \"")
+                    .append(detail::gtest_timestamp(c.stamp, true))
+                    .append("\",\n      \"time\": \"")
+                    .append(detail::gtest_seconds(c.ms))
+                    .append("s\",\n      \"testsuite\": [\n");
                 for (std::size_t i = k; i < end; ++i)
-                    out += testcase(i) + (i + 1 < end ? ",\n" : "\n");
-                out += "      ]\n    }";
+                    out.append(testcase(i)).append(i + 1 < end ? ",\n" : "\n");
+                out.append("      ]\n    }");
             } else {
-                out += "  <testsuite name=\"" + detail::xml_escaped(suite_name) + "\" tests=\"" +
-                       std::to_string(end - k) + "\" failures=\"" + std::to_string(c.failures) + "\" disabled=\"" +
-                       std::to_string(c.disabled) + "\" skipped=\"" + std::to_string(c.skipped) +
-                       R"(" errors="0" time=")" + detail::gtest_seconds(c.ms) + R"(" timestamp=")" +
-                       detail::gtest_timestamp(c.stamp, false) + "\">\n";
+                out.append("  <testsuite name=\"")
+                    .append(detail::xml_escaped(suite_name))
+                    .append("\" tests=\"")
+                    .append(std::to_string(end - k))
+                    .append("\" failures=\"")
+                    .append(std::to_string(c.failures))
+                    .append("\" disabled=\"")
+                    .append(std::to_string(c.disabled))
+                    .append("\" skipped=\"")
+                    .append(std::to_string(c.skipped))
+                    .append(R"(" errors="0" time=")")
+                    .append(detail::gtest_seconds(c.ms))
+                    .append(R"(" timestamp=")")
+                    .append(detail::gtest_timestamp(c.stamp, false))
+                    .append("\">\n");
                 for (std::size_t i = k; i < end; ++i)
-                    out += testcase(i);
-                out += "  </testsuite>\n";
+                    out.append(testcase(i));
+                out.append("  </testsuite>\n");
             }
             k = end;
         }
-        return out + (json ? "\n  ]\n}\n" : "</testsuites>\n");
+        out.append(json ? "\n  ]\n}\n" : "</testsuites>\n");
+        return out;
     }
 
 public:
     basic_gtest_output_listener(std::ostream& o, options op) : sink(o), opts(std::move(op)) {}
 
-    void begin(suite const& s, char const* info)
+    TAVO_DETAIL_COLD void begin(suite const& s, char const* info)
     {
         fallback_suite = detail::printable(info);
         if (opts.plan.empty())
@@ -323,16 +419,16 @@ public:
 
     void success(test const&, char const*) { ended(false, false, {}); }
     void skipped(test const&, char const* why) { ended(false, true, detail::printable(why)); }
-    void failure(test const&, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const&, test_failure const& e)
     {
         ended(true, false, e.filename + ':' + std::to_string(e.lineno) + '\n' + e.reason);
     }
-    void error(test const&, char const* what)
+    TAVO_DETAIL_COLD void error(test const&, char const* what)
     {
         ended(true, false, "unknown file\n" + std::string(detail::printable(what)));
     }
 
-    void end(suite const&, char const*) { sink.write(document()); }
+    TAVO_DETAIL_COLD void end(suite const&, char const*) { sink.write(document()); }
 };
 
 using gtest_output_listener = basic_gtest_output_listener<std::chrono::steady_clock>;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "detail/capture.hpp"
+#include "detail/cold.hpp"
 #include "detail/failure.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/outcome.hpp"
@@ -74,28 +75,55 @@ class basic_junit_listener {
 
     std::string open_case(test const& t, typename Clock::duration time) const
     {
-        return "    <testcase name=\"" + detail::xml_escaped(t.name()) + "\" classname=\"" + class_of(t) +
-               "\" time=\"" + seconds(time) + "\"";
+        std::string text = "    <testcase name=\"";
+        text.append(detail::xml_escaped(t.name()))
+            .append("\" classname=\"")
+            .append(class_of(t))
+            .append("\" time=\"")
+            .append(seconds(time))
+            .append("\"");
+        return text;
     }
 
-    std::string head(std::size_t n, std::size_t f, std::size_t e, std::size_t skipped) const
+    TAVO_DETAIL_COLD std::string head(std::size_t n, std::size_t f, std::size_t e, std::size_t skipped) const
     {
-        std::string const counts = " tests=\"" + std::to_string(n) + "\" failures=\"" + std::to_string(f) +
-                                   "\" errors=\"" + std::to_string(e) + "\"";
-        std::string const time = " time=\"" + seconds(Clock::now() - suite_start) + "\"";
+        std::string counts = " tests=\"";
+        counts.append(std::to_string(n))
+            .append("\" failures=\"")
+            .append(std::to_string(f))
+            .append("\" errors=\"")
+            .append(std::to_string(e))
+            .append("\"");
+        std::string time = " time=\"";
+        time.append(seconds(Clock::now() - suite_start)).append("\"");
         // Only a testsuite may say how many were skipped, or hold the count of checks that ran.
-        std::string const not_run_count = skipped == 0 ? "" : " skipped=\"" + std::to_string(skipped) + "\"";
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" + name + "\"" + counts + time +
-               ">\n  <testsuite name=\"" + name + "\"" + counts + not_run_count + time +
-               ">\n    <properties>\n      <property name=\"assertions\" value=\"" +
-               std::to_string(detail::checks_so_far() - checks_before) + "\"/>\n    </properties>\n";
+        std::string not_run_count;
+        if (skipped != 0)
+            not_run_count.append(" skipped=\"").append(std::to_string(skipped)).append("\"");
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"";
+        text.append(name)
+            .append("\"")
+            .append(counts)
+            .append(time)
+            .append(">\n  <testsuite name=\"")
+            .append(name)
+            .append("\"")
+            .append(counts)
+            .append(not_run_count)
+            .append(time)
+            .append(">\n    <properties>\n      <property name=\"assertions\" value=\"")
+            .append(std::to_string(detail::checks_so_far() - checks_before))
+            .append("\"/>\n    </properties>\n");
+        return text;
     }
 
     static std::string output_elements(std::string const& text, char const* tag)
     {
         if (text.empty())
             return {};
-        return "      <" + std::string(tag) + ">" + detail::xml_escaped(text) + "</" + tag + ">\n";
+        std::string element = "      <";
+        element.append(tag).append(">").append(detail::xml_escaped(text)).append("</").append(tag).append(">\n");
+        return element;
     }
 
     void finish(test const& t, char const* kind, std::string const& message, std::string const& detail)
@@ -103,26 +131,40 @@ class basic_junit_listener {
         ++tests;
         std::string captured;
         if (capture != nullptr)
-            captured = output_elements(capture->out, "system-out") + output_elements(capture->err, "system-err");
+            captured.append(output_elements(capture->out, "system-out"))
+                .append(output_elements(capture->err, "system-err"));
         std::string element = open_case(t, Clock::now() - test_start);
         if (kind == nullptr && captured.empty()) {
-            cases += element + "/>\n";
+            cases.append(element).append("/>\n");
             return;
         }
         element += ">\n";
         if (kind != nullptr && std::string(kind) == "skipped")
-            element += "      <" + std::string(kind) + " message=\"" + detail::xml_escaped(message) + "\"/>\n";
+            element.append("      <")
+                .append(kind)
+                .append(" message=\"")
+                .append(detail::xml_escaped(message))
+                .append("\"/>\n");
         else if (kind != nullptr)
-            element += "      <" + std::string(kind) + " message=\"" + detail::xml_escaped(message) + "\" type=\"" +
-                       kind + "\">" + detail::xml_escaped(detail) + "</" + kind + ">\n";
-        cases += element + captured + "    </testcase>\n";
+            element.append("      <")
+                .append(kind)
+                .append(" message=\"")
+                .append(detail::xml_escaped(message))
+                .append("\" type=\"")
+                .append(kind)
+                .append("\">")
+                .append(detail::xml_escaped(detail))
+                .append("</")
+                .append(kind)
+                .append(">\n");
+        cases.append(element).append(captured).append("    </testcase>\n");
     }
 
 public:
     basic_junit_listener() : out(std::cout), capture(nullptr) {}
     explicit basic_junit_listener(std::ostream& o, detail::output_capture const* c = nullptr) : out(o), capture(c) {}
 
-    void begin(suite const& s, char const* info)
+    TAVO_DETAIL_COLD void begin(suite const& s, char const* info)
     {
         name = detail::xml_escaped(detail::printable(info));
         cases.clear();
@@ -138,7 +180,7 @@ public:
 
     void success(test const& t, char const*) { finish(t, nullptr, std::string(), std::string()); }
 
-    void failure(test const& t, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const& t, test_failure const& e)
     {
         ++failures;
         detail::test_outcome const* const o = detail::outcome_in_report;
@@ -147,21 +189,24 @@ public:
                e.filename + ':' + std::to_string(e.lineno) + ": " + e.reason + (diffs.empty() ? "" : '\n' + diffs));
     }
 
-    void error(test const& t, char const* what)
+    TAVO_DETAIL_COLD void error(test const& t, char const* what)
     {
         ++errors;
         std::string const text = detail::printable(what);
         finish(t, "error", text, site_of(t) + text);
     }
 
-    void skipped(test const& t, char const* why)
+    TAVO_DETAIL_COLD void skipped(test const& t, char const* why)
     {
         ++skips;
         std::string const text = detail::printable(why);
         finish(t, "skipped", text, {});
     }
 
-    void end(suite const&, char const*) { out.write(head(tests, failures, errors, skips) + cases + tail); }
+    TAVO_DETAIL_COLD void end(suite const&, char const*)
+    {
+        out.write(head(tests, failures, errors, skips) + cases + tail);
+    }
 
     // For the crash guard: the whole document as it stands, the running test an error and the
     // tests after it skipped. The "not run" elements are composed once, at the first start of a

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "detail/cold.hpp"
 #include "detail/failure.hpp"
 #include "detail/last_words.hpp"
 #include "detail/lean_vector.hpp"
@@ -58,24 +59,39 @@ private:
     // The text in the colour of `code` ("31" red), when colour is asked for.
     std::string paint(char const* code, std::string const& text) const
     {
-        return opts.colour ? "\x1b[" + std::string(code) + 'm' + text + "\x1b[0m" : text;
+        if (!opts.colour)
+            return text;
+        std::string painted = "\x1b[";
+        painted.append(code).append("m").append(text).append("\x1b[0m");
+        return painted;
     }
 
     // "file:line: " of the test's registration, or nothing for a test built by hand.
     static std::string site(test const& t)
     {
         registration const* const r = detail::registration_of(t);
-        return r == nullptr || r->file == nullptr ? std::string()
-                                                  : detail::one_line(r->file) + ':' + std::to_string(r->line) + ": ";
+        if (r == nullptr || r->file == nullptr)
+            return {};
+        std::string text = detail::one_line(r->file);
+        text.append(":").append(std::to_string(r->line)).append(": ");
+        return text;
     }
 
     static std::string name(test const& t) { return detail::one_line(t.name()); }
 
     std::string counts(std::size_t errors_counted) const
     {
-        return std::to_string(passed) + " passed, " + std::to_string(failed) + " failed, " +
-               std::to_string(errors_counted) + " errors, " + std::to_string(skips) + " skipped, " +
-               std::to_string(detail::checks_so_far() - checks_before) + " checks";
+        std::string text = std::to_string(passed);
+        text.append(" passed, ")
+            .append(std::to_string(failed))
+            .append(" failed, ")
+            .append(std::to_string(errors_counted))
+            .append(" errors, ")
+            .append(std::to_string(skips))
+            .append(" skipped, ")
+            .append(std::to_string(detail::checks_so_far() - checks_before))
+            .append(" checks");
+        return text;
     }
 
     // The outcome's line, if any, and the test's time when asked for, in one write.
@@ -83,7 +99,7 @@ private:
     {
         long long const ms = milliseconds(Clock::now() - test_start);
         if (opts.durations)
-            text += shown_ms(ms) + ' ' + name(t) + '\n';
+            text.append(shown_ms(ms)).append(" ").append(name(t)).append("\n");
         if (opts.slowest != 0)
             times.emplace_back(ms, name(t));
         if (!text.empty())
@@ -91,21 +107,22 @@ private:
     }
 
     // The slowest tests, slowest first, those of equal time in run order.
-    std::string slowest_list()
+    TAVO_DETAIL_COLD std::string slowest_list()
     {
         if (opts.slowest == 0 || times.empty())
             return {};
         detail::stable_sort(times, [](auto const& a, auto const& b) { return a.first > b.first; });
         std::size_t const n = opts.slowest < times.size() ? opts.slowest : times.size();
-        std::string text = "\nslowest " + std::to_string(n) + (n == 1 ? " test:\n" : " tests:\n");
+        std::string text = "\nslowest ";
+        text.append(std::to_string(n)).append(n == 1 ? " test:\n" : " tests:\n");
         for (std::size_t i = 0; i < n; ++i)
-            text += "  " + shown_ms(times[i].first) + ' ' + times[i].second + '\n';
+            text.append("  ").append(shown_ms(times[i].first)).append(" ").append(times[i].second).append("\n");
         return text;
     }
 
     // The diffs of the failures being reported, below the failure's line, removed lines red and
     // added ones green in colour.
-    std::string diffs() const
+    TAVO_DETAIL_COLD std::string diffs() const
     {
         detail::test_outcome const* const o = detail::outcome_in_report;
         if (o == nullptr)
@@ -157,9 +174,11 @@ private:
         w.number(l.words_checks).put(" checks").put(l.opts.colour ? "\x1b[0m\n" : "\n");
     }
 
-    std::string error_head(test const& t) const
+    TAVO_DETAIL_COLD std::string error_head(test const& t) const
     {
-        return '\n' + site(t) + paint("1;31", "error:") + ' ' + name(t) + ": ";
+        std::string text = "\n";
+        text.append(site(t)).append(paint("1;31", "error:")).append(" ").append(name(t)).append(": ");
+        return text;
     }
 
 public:
@@ -178,36 +197,60 @@ public:
     void success(test const& t, char const*)
     {
         ++passed;
-        outcome(t, opts.verbose ? paint("32", "ok") + ' ' + name(t) + '\n' : std::string());
+        std::string text;
+        if (opts.verbose)
+            text.append(paint("32", "ok")).append(" ").append(name(t)).append("\n");
+        outcome(t, std::move(text));
     }
 
-    void skipped(test const& t, char const* why)
+    TAVO_DETAIL_COLD void skipped(test const& t, char const* why)
     {
         ++skips;
-        outcome(t, opts.verbose
-                       ? paint("33", "skip") + ' ' + name(t) + ": " + detail::one_line(detail::printable(why)) + '\n'
-                       : std::string());
+        std::string text;
+        if (opts.verbose)
+            text.append(paint("33", "skip"))
+                .append(" ")
+                .append(name(t))
+                .append(": ")
+                .append(detail::one_line(detail::printable(why)))
+                .append("\n");
+        outcome(t, std::move(text));
     }
 
-    void failure(test const& t, test_failure const& e)
+    TAVO_DETAIL_COLD void failure(test const& t, test_failure const& e)
     {
         ++failed;
-        outcome(t, '\n' + detail::one_line(e.filename) + ':' + std::to_string(e.lineno) + ": " +
-                       paint("31", "failure:") + ' ' + name(t) + ": " + detail::one_line(e.reason) + '\n' + diffs());
+        std::string text = "\n";
+        text.append(detail::one_line(e.filename))
+            .append(":")
+            .append(std::to_string(e.lineno))
+            .append(": ")
+            .append(paint("31", "failure:"))
+            .append(" ")
+            .append(name(t))
+            .append(": ")
+            .append(detail::one_line(e.reason))
+            .append("\n")
+            .append(diffs());
+        outcome(t, std::move(text));
     }
 
-    void error(test const& t, char const* what)
+    TAVO_DETAIL_COLD void error(test const& t, char const* what)
     {
         ++errors;
-        outcome(t, error_head(t) + detail::one_line(detail::printable(what)) + '\n');
+        std::string text = error_head(t);
+        text.append(detail::one_line(detail::printable(what))).append("\n");
+        outcome(t, std::move(text));
     }
 
-    void end(suite const&, char const*)
+    TAVO_DETAIL_COLD void end(suite const&, char const*)
     {
         std::string text = counts(errors);
         if (opts.durations)
-            text += " in " + shown_ms(milliseconds(Clock::now() - suite_start));
-        out.write(slowest_list() + '\n' + paint(failed + errors == 0 ? "32" : "31", text) + '\n');
+            text.append(" in ").append(shown_ms(milliseconds(Clock::now() - suite_start)));
+        std::string report = slowest_list();
+        report.append("\n").append(paint(failed + errors == 0 ? "32" : "31", text)).append("\n");
+        out.write(report);
     }
 
     // For the crash guard: the error line and the closing count, with the test that ended the run

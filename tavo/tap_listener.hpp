@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "detail/cold.hpp"
 #include "detail/output.hpp"
 #include "detail/text.hpp"
 #include "tavo_listener.hpp"
@@ -25,13 +26,13 @@ class tap_listener {
 
     // A YAML double-quoted scalar, which takes C's escapes: every text stays on one line and parses
     // back unchanged.
-    static std::string quoted(char const* text)
+    TAVO_DETAIL_COLD static std::string quoted(char const* text)
     {
         char const* const t = detail::printable(text);
         return detail::quoted(t, std::strlen(t));
     }
 
-    void not_ok(test const& t, char const* kind, char const* message, test_failure const* site)
+    TAVO_DETAIL_COLD void not_ok(test const& t, char const* kind, char const* message, test_failure const* site)
     {
         std::string text = "\nnot ok " + std::to_string(number) + " - " + detail::tap_name(t.name()) +
                            "\n  ---\n  message: " + quoted(message) + "\n  kind: " + kind + '\n';
@@ -44,7 +45,7 @@ public:
     tap_listener() : out(std::cout) {}
     explicit tap_listener(std::ostream& o) : out(o) {}
 
-    void begin(suite const& t, char const* info)
+    TAVO_DETAIL_COLD void begin(suite const& t, char const* info)
     {
         number = 0;
         out.write("TAP version 13\n1.." + std::to_string(t.size()) + "\n# " +
@@ -61,15 +62,15 @@ public:
     }
 
     // TAP's directive: the reason on the same line, after "# SKIP", so it must stay one line.
-    void skipped(test const& t, char const* why)
+    TAVO_DETAIL_COLD void skipped(test const& t, char const* why)
     {
         out.write("\nok " + std::to_string(number) + " - " + detail::tap_name(t.name()) + " # SKIP " +
                   detail::tap_name(detail::printable(why)) + '\n');
     }
 
-    void failure(test const& t, test_failure const& e) { not_ok(t, "failure", e.reason.c_str(), &e); }
+    TAVO_DETAIL_COLD void failure(test const& t, test_failure const& e) { not_ok(t, "failure", e.reason.c_str(), &e); }
 
-    void error(test const& t, char const* what) { not_ok(t, "error", what, nullptr); }
+    TAVO_DETAIL_COLD void error(test const& t, char const* what) { not_ok(t, "error", what, nullptr); }
 
     // For the crash guard: the test's result as an error. The results left unwritten fall short of
     // the plan, which tells a harness the run ended early.

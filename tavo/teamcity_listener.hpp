@@ -11,6 +11,7 @@
 
 #include "detail/annotations.hpp"
 #include "detail/capture.hpp"
+#include "detail/cold.hpp"
 #include "detail/lean_vector.hpp"
 #include "detail/outcome.hpp"
 #include "detail/output.hpp"
@@ -89,7 +90,7 @@ class basic_teamcity_listener {
         out.write(text + message("testFinished", named(t) + " duration='" + std::to_string(ms) + "'"));
     }
 
-    void failed(test const& t, detail::lean_vector<detail::annotation> const& all)
+    TAVO_DETAIL_COLD void failed(test const& t, detail::lean_vector<detail::annotation> const& all)
     {
         std::string details;
         for (detail::annotation const& a : all) {
@@ -107,7 +108,7 @@ public:
     basic_teamcity_listener() : out(std::cout), capture(nullptr) {}
     explicit basic_teamcity_listener(std::ostream& o, detail::output_capture const* c = nullptr) : out(o), capture(c) {}
 
-    void begin(suite const&, char const* info)
+    TAVO_DETAIL_COLD void begin(suite const&, char const* info)
     {
         suite_name = detail::printable(info);
         out.write(message("testSuiteStarted", " name='" + detail::teamcity_value(suite_name) + "'", true));
@@ -121,17 +122,17 @@ public:
 
     void success(test const& t, char const*) { finish(t, {}); }
 
-    void skipped(test const& t, char const* why)
+    TAVO_DETAIL_COLD void skipped(test const& t, char const* why)
     {
         finish(t,
                message("testIgnored", named(t) + " message='" + detail::teamcity_value(detail::printable(why)) + "'"));
     }
 
-    void failure(test const& t, test_failure const& e) { failed(t, detail::failure_annotations(e)); }
+    TAVO_DETAIL_COLD void failure(test const& t, test_failure const& e) { failed(t, detail::failure_annotations(e)); }
 
-    void error(test const& t, char const* what) { failed(t, detail::error_annotations(t, what)); }
+    TAVO_DETAIL_COLD void error(test const& t, char const* what) { failed(t, detail::error_annotations(t, what)); }
 
-    void end(suite const&, char const*)
+    TAVO_DETAIL_COLD void end(suite const&, char const*)
     {
         out.write(message("testSuiteFinished", " name='" + detail::teamcity_value(suite_name) + "'", true));
     }

@@ -23,6 +23,7 @@
 #include "../tap_listener.hpp"
 #include "../teamcity_listener.hpp"
 #include "capture.hpp"
+#include "cold.hpp"
 #include "owned.hpp"
 #include "reporters.hpp"
 #include "run_options.hpp"
@@ -42,7 +43,7 @@ struct reporter_kind {
     make_reporter make;
 };
 
-inline owned<reporter> make_ide(std::ostream* file, run_options const&, output_capture const*)
+TAVO_DETAIL_COLD inline owned<reporter> make_ide(std::ostream* file, run_options const&, output_capture const*)
 {
     // On standard output, where std::cout writes when the run starts, whatever a test does to it.
     if (file == nullptr)
@@ -66,7 +67,8 @@ inline bool in_colour(run_options const& options)
     return options.terminal && !set("NO_COLOR");
 }
 
-inline owned<reporter> make_plain(std::ostream* file, run_options const& options, output_capture const*)
+TAVO_DETAIL_COLD inline owned<reporter> make_plain(std::ostream* file, run_options const& options,
+                                                   output_capture const*)
 {
     plain_listener::options o;
     o.verbose = options.verbose;
@@ -76,42 +78,46 @@ inline owned<reporter> make_plain(std::ostream* file, run_options const& options
     return make_owned<reporter_of<plain_listener>>(file != nullptr ? *file : std::cout, o);
 }
 
-inline owned<reporter> make_tap(std::ostream* file, run_options const&, output_capture const*)
+TAVO_DETAIL_COLD inline owned<reporter> make_tap(std::ostream* file, run_options const&, output_capture const*)
 {
     return make_owned<reporter_of<tap_listener>>(file != nullptr ? *file : std::cout);
 }
 
-inline owned<reporter> make_junit(std::ostream* file, run_options const&, output_capture const* capture)
+TAVO_DETAIL_COLD inline owned<reporter> make_junit(std::ostream* file, run_options const&,
+                                                   output_capture const* capture)
 {
     return make_owned<reporter_of<junit_listener>>(file != nullptr ? *file : std::cout, capture);
 }
 
-inline owned<reporter> make_xml(std::ostream* file, run_options const& options, output_capture const* capture)
+TAVO_DETAIL_COLD inline owned<reporter> make_xml(std::ostream* file, run_options const& options,
+                                                 output_capture const* capture)
 {
     return make_owned<reporter_of<catch_xml_listener>>(file != nullptr ? *file : std::cout, capture, options.durations);
 }
 
-inline owned<reporter> make_github(std::ostream* file, run_options const&, output_capture const*)
+TAVO_DETAIL_COLD inline owned<reporter> make_github(std::ostream* file, run_options const&, output_capture const*)
 {
     return make_owned<reporter_of<github_listener>>(file != nullptr ? *file : std::cout);
 }
 
-inline owned<reporter> make_teamcity(std::ostream* file, run_options const&, output_capture const* capture)
+TAVO_DETAIL_COLD inline owned<reporter> make_teamcity(std::ostream* file, run_options const&,
+                                                      output_capture const* capture)
 {
     return make_owned<reporter_of<teamcity_listener>>(file != nullptr ? *file : std::cout, capture);
 }
 
-inline owned<reporter> make_azure(std::ostream* file, run_options const&, output_capture const*)
+TAVO_DETAIL_COLD inline owned<reporter> make_azure(std::ostream* file, run_options const&, output_capture const*)
 {
     return make_owned<reporter_of<azure_listener>>(file != nullptr ? *file : std::cout);
 }
 
-inline owned<reporter> make_gitlab(std::ostream* file, run_options const&, output_capture const*)
+TAVO_DETAIL_COLD inline owned<reporter> make_gitlab(std::ostream* file, run_options const&, output_capture const*)
 {
     return make_owned<reporter_of<gitlab_listener>>(file != nullptr ? *file : std::cout);
 }
 
-inline owned<reporter> make_gtest(std::ostream* file, run_options const& options, output_capture const*)
+TAVO_DETAIL_COLD inline owned<reporter> make_gtest(std::ostream* file, run_options const& options,
+                                                   output_capture const*)
 {
     gtest_listener::options o;
     o.colour = file != nullptr ? 0 : options.gtest_color;
@@ -125,18 +131,20 @@ inline owned<reporter> make_gtest(std::ostream* file, run_options const& options
     return make_owned<reporter_of<gtest_listener>>(file != nullptr ? *file : std::cout, o);
 }
 
-inline owned<reporter> make_gtest_document(std::ostream* file, run_options const& options, bool json)
+TAVO_DETAIL_COLD inline owned<reporter> make_gtest_document(std::ostream* file, run_options const& options, bool json)
 {
     gtest_output_listener::options o;
     o.json = json;
     o.plan = options.gtest_plan;
     return make_owned<reporter_of<gtest_output_listener>>(file != nullptr ? *file : std::cout, o);
 }
-inline owned<reporter> make_gtest_xml(std::ostream* file, run_options const& options, output_capture const*)
+TAVO_DETAIL_COLD inline owned<reporter> make_gtest_xml(std::ostream* file, run_options const& options,
+                                                       output_capture const*)
 {
     return make_gtest_document(file, options, false);
 }
-inline owned<reporter> make_gtest_json(std::ostream* file, run_options const& options, output_capture const*)
+TAVO_DETAIL_COLD inline owned<reporter> make_gtest_json(std::ostream* file, run_options const& options,
+                                                        output_capture const*)
 {
     return make_gtest_document(file, options, true);
 }

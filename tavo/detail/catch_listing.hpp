@@ -10,6 +10,7 @@
 #include <string>
 
 #include "catalog.hpp"
+#include "cold.hpp"
 #include "lean_vector.hpp"
 #include "run_options.hpp"
 #include "selection.hpp"
@@ -43,46 +44,65 @@ inline std::string json_quoted(std::string const& text)
 }
 
 // The tests as Catch2's JSON reporter lists them, which catch_discover_tests of Catch2 3 reads.
-inline std::string json_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
-                                lean_vector<std::size_t> const& run)
+TAVO_DETAIL_COLD inline std::string json_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
+                                                 lean_vector<std::size_t> const& run)
 {
-    std::string out = "{\n  \"version\": 1,\n  \"metadata\": {\n    \"name\": " + json_quoted(printable(suite_name)) +
-                      ",\n    \"rng-seed\": " + std::to_string(seed) + "\n  },\n  \"listings\": {\n    \"tests\": [";
+    // Appended to piece by piece, as the listings below are: a chain of + makes a string of each
+    // step, which doubles what the source holding main compiles for them.
+    std::string out = "{\n  \"version\": 1,\n  \"metadata\": {\n    \"name\": ";
+    out.append(json_quoted(printable(suite_name)))
+        .append(",\n    \"rng-seed\": ")
+        .append(std::to_string(seed))
+        .append("\n  },\n  \"listings\": {\n    \"tests\": [");
     for (std::size_t k = 0; k < run.size(); ++k) {
         test_facts const& t = view.facts[run[k]];
-        out += std::string(k == 0 ? "" : ",") + "\n      {\n        \"name\": " + json_quoted(t.name) +
-               ",\n        \"class-name\": \"\",\n        \"tags\": [";
+        out.append(k == 0 ? "" : ",")
+            .append("\n      {\n        \"name\": ")
+            .append(json_quoted(t.name))
+            .append(",\n        \"class-name\": \"\",\n        \"tags\": [");
         for (std::size_t i = 0; i < t.tag_list.size(); ++i) {
             std::string const& tag = t.tag_list[i];
-            out += std::string(i == 0 ? "\n" : ",\n") + "          " + json_quoted(tag.substr(1, tag.size() - 2));
+            out.append(i == 0 ? "\n" : ",\n").append("          ").append(json_quoted(tag.substr(1, tag.size() - 2)));
         }
-        out += std::string(t.tag_list.empty() ? "" : "\n        ") + "],\n        \"source-location\": {\n          " +
-               "\"filename\": " + json_quoted(t.file != nullptr ? t.file : "") +
-               ",\n          \"line\": " + std::to_string(t.line) + "\n        }\n      }";
+        out.append(t.tag_list.empty() ? "" : "\n        ")
+            .append("],\n        \"source-location\": {\n          \"filename\": ")
+            .append(json_quoted(t.file != nullptr ? t.file : ""))
+            .append(",\n          \"line\": ")
+            .append(std::to_string(t.line))
+            .append("\n        }\n      }");
     }
-    return out + (run.empty() ? "" : "\n    ") + "]\n  }\n}\n";
+    out.append(run.empty() ? "" : "\n    ").append("]\n  }\n}\n");
+    return out;
 }
 
 // The tests as Catch2's XML reporter lists them (its version 3), which TestMate reads.
-inline std::string xml_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
-                               lean_vector<std::size_t> const& run)
+TAVO_DETAIL_COLD inline std::string xml_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
+                                                lean_vector<std::size_t> const& run)
 {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catch2TestRun name=\"" +
-                      xml_escaped(printable(suite_name)) + "\" rng-seed=\"" + std::to_string(seed) +
-                      "\" xml-format-version=\"2\">\n  <MatchingTests>\n";
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Catch2TestRun name=\"";
+    out.append(xml_escaped(printable(suite_name)))
+        .append("\" rng-seed=\"")
+        .append(std::to_string(seed))
+        .append("\" xml-format-version=\"2\">\n  <MatchingTests>\n");
     for (std::size_t i : run) {
         test_facts const& t = view.facts[i];
-        out += "    <TestCase>\n      <Name>" + xml_escaped(t.name) + "</Name>\n      <ClassName/>\n      <Tags>" +
-               xml_escaped(sorted_tags(t.tag_list)) + "</Tags>\n      <SourceInfo>\n        <File>" +
-               xml_escaped(t.file != nullptr ? t.file : "") + "</File>\n        <Line>" + std::to_string(t.line) +
-               "</Line>\n      </SourceInfo>\n    </TestCase>\n";
+        out.append("    <TestCase>\n      <Name>")
+            .append(xml_escaped(t.name))
+            .append("</Name>\n      <ClassName/>\n      <Tags>")
+            .append(xml_escaped(sorted_tags(t.tag_list)))
+            .append("</Tags>\n      <SourceInfo>\n        <File>")
+            .append(xml_escaped(t.file != nullptr ? t.file : ""))
+            .append("</File>\n        <Line>")
+            .append(std::to_string(t.line))
+            .append("</Line>\n      </SourceInfo>\n    </TestCase>\n");
     }
-    return out + "  </MatchingTests>\n</Catch2TestRun>\n";
+    out.append("  </MatchingTests>\n</Catch2TestRun>\n");
+    return out;
 }
 
 // The text of the listing the options ask for, and how many it lists.
-inline std::string catch_list(run_options const& o, char const* suite_name, suite_view const& view,
-                              lean_vector<std::size_t> const& run, std::size_t& listed_count)
+TAVO_DETAIL_COLD inline std::string catch_list(run_options const& o, char const* suite_name, suite_view const& view,
+                                               lean_vector<std::size_t> const& run, std::size_t& listed_count)
 {
     std::string out;
     bool json = false, xml = false;
@@ -114,7 +134,10 @@ inline std::string catch_list(run_options const& o, char const* suite_name, suit
         for (std::size_t i : run) {
             std::string const name = listed(view.facts[i].name);
             for (char c : name)
-                out += c == ';' ? std::string("\\x3b") : std::string(1, c);
+                if (c == ';')
+                    out += "\\x3b";
+                else
+                    out += c;
             out += '\n';
         }
         listed_count = run.size();
@@ -153,7 +176,12 @@ inline std::string catch_list(run_options const& o, char const* suite_name, suit
         for (std::size_t i : run) {
             std::string const& name = view.facts[i].name;
             for (char c : name)
-                out += c == '\n' ? std::string("\\n") : c == '\r' ? std::string("\\r") : std::string(1, c);
+                if (c == '\n')
+                    out += "\\n";
+                else if (c == '\r')
+                    out += "\\r";
+                else
+                    out += c;
             out += '\n';
         }
         listed_count = run.size();
@@ -162,14 +190,14 @@ inline std::string catch_list(run_options const& o, char const* suite_name, suit
     out = o.selects ? "Matching test cases:\n" : "All available test cases:\n";
     for (std::size_t i : run) {
         test_facts const& t = view.facts[i];
-        out += "  " + listed(t.name) + '\n';
+        out.append("  ").append(listed(t.name)).append("\n");
         if (o.high_verbosity) {
             if (t.file != nullptr)
-                out += "    " + listed(t.file) + ':' + std::to_string(t.line) + '\n';
+                out.append("    ").append(listed(t.file)).append(":").append(std::to_string(t.line)).append("\n");
             out += "    (NO DESCRIPTION)\n";
         }
         if (!t.tag_list.empty())
-            out += "      " + sorted_tags(t.tag_list) + '\n';
+            out.append("      ").append(sorted_tags(t.tag_list)).append("\n");
     }
     listed_count = run.size();
     return out + counted(run.size(), o.selects ? "matching test case" : "test case") + "\n\n";

@@ -15,6 +15,7 @@
 
 #include "../tavo_version.hpp"
 #include "catalog.hpp"
+#include "cold.hpp"
 #include "converted.hpp"
 #include "platform.hpp"
 #include "run_options.hpp"
@@ -446,7 +447,7 @@ inline option const* options_table(std::size_t& count)
 
 // Empty when the arguments make sense, else the one line that says what is wrong. A value follows
 // its option as the next argument or after '='; an argument that is no option is a test spec.
-inline std::string parse(int argc, char** argv, run_options& o)
+TAVO_DETAIL_COLD inline std::string parse(int argc, char** argv, run_options& o)
 {
     std::size_t count = 0;
     option const* const table = options_table(count);
@@ -525,7 +526,7 @@ inline std::string parse(int argc, char** argv, run_options& o)
 }
 
 // The help text: each option with its value, its paragraph wrapped beside it, then the reporters.
-inline std::string usage()
+TAVO_DETAIL_COLD inline std::string usage()
 {
     constexpr std::size_t column = 25, width = 97;
     // The second line is what an IDE's Catch2 support may match to learn the command line's version.

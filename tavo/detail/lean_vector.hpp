@@ -7,6 +7,7 @@
 #define TAVO_DETAIL_LEAN_VECTOR_HPP
 
 #include <cstddef>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <type_traits>
@@ -25,6 +26,17 @@ inline void* lean_allocate(std::size_t count, std::size_t size)
     return ::operator new(bytes);
 }
 
+// The growth of a list of plain values (numbers, pointers, small records of them), which move as
+// bytes: one untyped function for every such element type, instead of a move loop for each.
+inline void* lean_regrow(void* first, std::size_t size, std::size_t capacity, std::size_t element_size)
+{
+    void* const fresh = lean_allocate(capacity, element_size);
+    if (size != 0)
+        std::memcpy(fresh, first, size * element_size);
+    ::operator delete(first);
+    return fresh;
+}
+
 template <typename T>
 class lean_vector {
     static_assert(std::is_nothrow_move_constructible<T>::value, "growth moves elements and must not throw");
@@ -35,6 +47,8 @@ class lean_vector {
     std::size_t capacity_ = 0;
     // The bytes of one element; for a list of pointers that is a pointer's size, as it should be.
     static constexpr std::size_t element_size = sizeof(T); // NOLINT(bugprone-sizeof-expression): T is the element
+    // Elements that are their bytes: no destructor to call, growth by lean_regrow.
+    static constexpr bool plain = std::is_trivially_copyable<T>::value;
 
     // Takes storage for `capacity` elements, the present ones moved into it; whatever the caller
     // built in the room past them stays.
@@ -75,9 +89,11 @@ public:
         swap(other);
         return *this;
     }
+    // A list of plain values only frees its storage.
     ~lean_vector()
     {
-        clear();
+        if constexpr (!plain)
+            clear();
         ::operator delete(first_);
     }
 
@@ -111,16 +127,31 @@ public:
 
     void reserve(std::size_t capacity)
     {
-        if (capacity > capacity_)
+        if (capacity <= capacity_)
+            return;
+        if constexpr (plain) {
+            first_ = static_cast<T*>(lean_regrow(first_, size_, capacity, element_size));
+            capacity_ = capacity;
+        } else {
             adopt(static_cast<T*>(lean_allocate(capacity, element_size)), capacity);
+        }
     }
 
-    // The new element is built in place before the old ones move, so an argument that is one of
-    // this vector's own elements is still there to be read when growth comes.
+    // The new element is built before the old ones move (a plain one as a copy, kept while the
+    // storage grows), so an argument that is one of this vector's own elements is still there to
+    // be read when growth comes.
     template <typename... Args>
     T& emplace_back(Args&&... args)
     {
-        if (size_ < capacity_) {
+        if constexpr (plain) {
+            if (size_ == capacity_) {
+                T const value(static_cast<Args&&>(args)...);
+                reserve(capacity_ == 0 ? 4 : 2 * capacity_);
+                ::new (static_cast<void*>(first_ + size_)) T(value);
+                return first_[size_++];
+            }
+            ::new (static_cast<void*>(first_ + size_)) T(static_cast<Args&&>(args)...);
+        } else if (size_ < capacity_) {
             ::new (static_cast<void*>(first_ + size_)) T(static_cast<Args&&>(args)...);
         } else {
             std::size_t const capacity = capacity_ == 0 ? 4 : 2 * capacity_;
@@ -150,8 +181,11 @@ public:
 
     void clear() noexcept
     {
-        while (size_ > 0)
-            first_[--size_].~T();
+        if constexpr (plain)
+            size_ = 0;
+        else
+            while (size_ > 0)
+                first_[--size_].~T();
     }
 
     // Lists built by walking up a chain come out innermost first.

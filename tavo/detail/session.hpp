@@ -20,6 +20,7 @@
 #include "capture.hpp"
 #include "catalog.hpp"
 #include "catch_listing.hpp"
+#include "cold.hpp"
 #include "debugger.hpp"
 #include "gtest_names.hpp"
 #include "lean_vector.hpp"
@@ -144,7 +145,7 @@ class session {
     lean_vector<owned<reporter>> reporters;
     owned<output_capture> capture;
 
-    void list(lean_vector<std::size_t> const& run) const
+    TAVO_DETAIL_COLD void list(lean_vector<std::size_t> const& run) const
     {
         std::string text;
         for (std::size_t i : run) {
@@ -164,7 +165,7 @@ class session {
     // captured; a reporter on the console, if there is one, still shows that output there. The
     // files are emptied only once every one of them is open and no two are the same, so a run that
     // refuses its command line leaves every file as it was.
-    std::string open_reporters(bool at_descriptors)
+    TAVO_DETAIL_COLD std::string open_reporters(bool at_descriptors)
     {
         if (options.reporters.empty())
             options.reporters.push_back(default_report(options));
@@ -282,7 +283,7 @@ class session {
 
     // Empty when the options, the environment and the suite's names and tags make sense together,
     // else what is wrong.
-    std::string check_options()
+    TAVO_DETAIL_COLD std::string check_options()
     {
         std::string problem = view.read(all);
         bool const elsewhere = options.isolate || options.jobs > 1;
@@ -307,7 +308,7 @@ class session {
     // suite's tests together where its first test stands, whether or not that one is selected; by
     // --gtest_filter on their GoogleTest names; the disabled left out unless asked for. Or the exit status when the run
     // ends here: a listing, or two tests of one GoogleTest name.
-    std::optional<int> choose_gtest(lean_vector<std::size_t>& chosen)
+    TAVO_DETAIL_COLD std::optional<int> choose_gtest(lean_vector<std::size_t>& chosen)
     {
         if (!options.selects) {
             chosen.clear();
@@ -387,7 +388,7 @@ class session {
 
     // The selected tests in run order, in `order`; or the exit status when the run ends before any
     // test runs: a listing, a selection of nothing, or a selection too large to run.
-    std::optional<int> choose(lean_vector<std::size_t>& order)
+    TAVO_DETAIL_COLD std::optional<int> choose(lean_vector<std::size_t>& order)
     {
         if (options.filenames_as_tags)
             for (test_facts& t : view.facts)

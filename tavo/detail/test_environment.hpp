@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalog.hpp"
+#include "cold.hpp"
 #include "command_line.hpp"
 #include "converted.hpp"
 #include "platform.hpp"
@@ -50,7 +51,7 @@ public:
     }
 
     // What the environment asks for, where the command line did not ask otherwise.
-    static std::string apply(run_options& o)
+    TAVO_DETAIL_COLD static std::string apply(run_options& o)
     {
         char const* only = env("TESTBRIDGE_TEST_ONLY");
         if (only != nullptr && !o.selects && !o.chosen.add_pattern(only))
