@@ -1584,6 +1584,28 @@ SUPERSEDED = [
 ]
 
 
+# Sections written by hand from runs of this script in other trees (one change each, against the
+# tree before it): a full run keeps them as they stand.
+KEPT = ["## Before and after each change"]
+
+
+def kept_sections(text):
+    lines, out = text.split("\n"), []
+    for heading in KEPT:
+        if heading in lines:
+            at = lines.index(heading)
+            end = next((i for i in range(at + 1, len(lines)) if lines[i].startswith("## ")), len(lines))
+            out += lines[at:end]
+    return out
+
+
+def tree_name(path):
+    """The tree's commit, when it is a git tree, else its name."""
+    result = subprocess.run(["git", "-C", str(path), "rev-parse", "--short", "HEAD"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL)
+    return f"commit {result.stdout.decode().strip()}" if result.returncode == 0 else path.name
+
+
 def splice(text, section, goals):
     """The document `text` with the section that has this heading and those goals' rows replaced by
     these (the section goes before "## Goals", the rows at the end of its table); all else kept."""
@@ -1710,7 +1732,7 @@ def main():
         write(report, spliced)
         print(f"wrote {report}")
         return
-    before = f" `*-before` columns are tavo built from {BEFORE.name} (the --before tree), in the same rounds." \
+    before = f" `*-before` columns are tavo built from {tree_name(BEFORE)} (the --before tree), in the same rounds." \
         if BEFORE is not None else ""
     lines = [
         "# Benchmarks",
@@ -1725,6 +1747,7 @@ def main():
         f"Flags: {flags_note()}" + (f" {line}." if line else ""),
         "",
         *(text for section, _ in sections for text in section),
+        *kept_sections((ROOT / "docs" / "benchmarks.md").read_text() if not args.smoke else ""),
     ]
     if not args.smoke:
         lines += goals_table([g for _, section_goals in sections for g in section_goals])
