@@ -4,7 +4,7 @@
 #define TAVO_TAVO_REGISTRY_HPP
 
 #include "detail/check_core.hpp"
-#include "detail/suite_fixtures.hpp"
+#include "detail/suite_once.hpp"
 #include "tavo_section.hpp"
 #include "tavo_skip.hpp"
 
@@ -139,11 +139,11 @@ public:
 // A fixture built for one run of its test and destroyed after it. A failed check in its
 // destructor, when that is declared noexcept(false), fails the test; after the body has thrown it
 // is recorded too, and what the body threw is what ends the test. A fixture with a static
-// set_up_suite() has it run once in the process before the first of its tests (suite_fixtures).
+// set_up_suite() has it run once in the process before the first of its tests (suite_once).
 template <class Fixture, class Declared>
 void run_fixture(char const* name)
 {
-    if constexpr (has_suite_set_up<Declared>::value)
+    if constexpr (has_suite_set_up<Declared>(0))
         set_up_suite_once<Declared>(name);
     else
         static_cast<void>(name);

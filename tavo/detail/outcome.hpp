@@ -18,6 +18,7 @@
 #include "platform/basic.hpp"
 #include "property_settings.hpp"
 #include "sections.hpp"
+#include "suite_fixtures.hpp" // what runs a test runs its fixture's suite set-up
 #include "text.hpp"
 
 namespace tavo::detail {

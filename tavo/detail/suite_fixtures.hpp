@@ -5,26 +5,13 @@
 #include <cstddef>
 #include <exception>
 #include <string>
-#include <type_traits>
 #include <utility>
 
 #include "failed_checks.hpp"
 #include "lean_vector.hpp"
+#include "suite_once.hpp"
 
 namespace tavo::detail {
-
-template <class Fixture, class = void>
-struct has_suite_set_up : std::false_type {
-};
-template <class Fixture>
-struct has_suite_set_up<Fixture, std::void_t<decltype(Fixture::set_up_suite())>> : std::true_type {
-};
-template <class Fixture, class = void>
-struct has_suite_tear_down : std::false_type {
-};
-template <class Fixture>
-struct has_suite_tear_down<Fixture, std::void_t<decltype(Fixture::tear_down_suite())>> : std::true_type {
-};
 
 // What a set-up or tear-down threw, for the records it goes into.
 TAVO_COLD inline std::string what_went_wrong()
@@ -80,29 +67,20 @@ public:
         }
     }
 
-    template <class Fixture>
-    static void remember(char const* name)
-    {
-        if constexpr (has_suite_tear_down<Fixture>::value)
-            set_up_ones().push_back({&Fixture::tear_down_suite, name});
-        else
-            static_cast<void>(name);
-    }
+    static void remember(void (*tear_down)(), char const* name) { set_up_ones().push_back({tear_down, name}); }
 };
 
-// Before the first test of `Fixture` in this process, its suite set-up; a set-up that threw or
+// Before the first test of a fixture in this process, its suite set-up; a set-up that threw or
 // failed a check puts that test and every later one of the fixture in error with the cause,
 // without running them.
-template <class Fixture>
-void set_up_suite_once(char const* name)
+inline void run_suite_set_up(suite_once& once)
 {
-    static bool done = false;
-    static std::string failed; // why the set-up failed; empty when it did not
-    if (!done) {
-        done = true;
+    if (!once.done) {
+        once.done = true;
+        std::string failed; // why the set-up failed; empty when it did not
         std::size_t const before = failed_checks::count();
         try {
-            Fixture::set_up_suite();
+            once.set_up();
         } catch (...) {
             // A hard check that failed there threw what it recorded, which tells it better.
             if (failed_checks::count() == before)
@@ -113,17 +91,27 @@ void set_up_suite_once(char const* name)
             std::size_t total = 0;
             failed = failed_checks::newest(f, total) ? record_text(f) : std::string("a check failed");
         }
-        if (failed.empty())
-            suite_fixtures::remember<Fixture>(name);
-        else {
+        if (failed.empty()) {
+            if (once.tear_down != nullptr)
+                suite_fixtures::remember(once.tear_down, once.name);
+        } else {
             // The cause is in each test's error alike, the first one's as the others'.
             failed_checks::clear();
-            failed = std::string("set_up_suite of ") + name + " failed: " + failed;
+            once.failed = new std::string(std::string("set_up_suite of ") + once.name + " failed: " + failed);
         }
     }
-    if (!failed.empty())
-        throw std::string(failed);
+    if (once.failed != nullptr)
+        throw std::string(*static_cast<std::string const*>(once.failed));
 }
+
+// Whatever runs a test has this header (through outcome.hpp), and with it the set-up's runner;
+// the header that defines tests stays free of what that needs.
+inline bool install_suite_set_up()
+{
+    suite_set_up = &run_suite_set_up;
+    return true;
+}
+inline bool const suite_set_up_installed = install_suite_set_up();
 
 } // namespace tavo::detail
 
