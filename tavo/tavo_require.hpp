@@ -240,6 +240,22 @@ void value_failed(overload_rank<0>, severity<Fatal>, char const*, char const*, i
                                   "pointers) need #include <tavo/tavo_checks.hpp>, which shows them");
 }
 
+// A fatal check's failure does not return (it throws, or the program ends), and says so: the
+// compiler then keeps nothing of the test's state in memory for a path that goes on.
+template <class Op, class L, class R>
+[[noreturn]] TAVO_COLD void comparison_failed_fatal(Op, char const* text, char const* file, int line, L const& l,
+                                                    R const& r)
+{
+    comparison_failed(overload_rank<1>{}, severity<true>{}, Op{}, text, file, line, l, r);
+    check_failed(text, file, line);
+}
+template <class T>
+[[noreturn]] TAVO_COLD void value_failed_fatal(char const* text, char const* file, int line, T const& v)
+{
+    value_failed(overload_rank<1>{}, severity<true>{}, text, file, line, v);
+    check_failed(text, file, line);
+}
+
 // One compare and one branch on the passing path; the failure, its formatting included, is out of
 // line. A site calls a function by its name, with no flag to pass, which keeps a large source of
 // checks quick to compile.
@@ -249,7 +265,9 @@ void value_failed(overload_rank<0>, severity<Fatal>, char const*, char const*, i
     {                                                                                                                  \
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         if (c.holds == (wanted)) {                                                                                     \
-        } else                                                                                                         \
+        } else if constexpr (fatal)                                                                                    \
+            comparison_failed_fatal(Op{}, text, file, line, c.l, c.r);                                                 \
+        else                                                                                                           \
             comparison_failed(overload_rank<1>{}, severity<fatal>{}, Op{}, text, file, line, c.l, c.r);                \
     }                                                                                                                  \
     template <class T>                                                                                                 \
@@ -257,7 +275,9 @@ void value_failed(overload_rank<0>, severity<Fatal>, char const*, char const*, i
     {                                                                                                                  \
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         if (static_cast<bool>(o.value) == (wanted)) {                                                                  \
-        } else                                                                                                         \
+        } else if constexpr (fatal)                                                                                    \
+            value_failed_fatal(text, file, line, o.value);                                                             \
+        else                                                                                                           \
             value_failed(overload_rank<1>{}, severity<fatal>{}, text, file, line, o.value);                            \
     }                                                                                                                  \
     template <class T>                                                                                                 \
@@ -265,7 +285,9 @@ void value_failed(overload_rank<0>, severity<Fatal>, char const*, char const*, i
     {                                                                                                                  \
         TAVO_DETAIL_COUNT_CHECK();                                                                                     \
         if (static_cast<bool>(v) == (wanted)) {                                                                        \
-        } else                                                                                                         \
+        } else if constexpr (fatal)                                                                                    \
+            value_failed_fatal(text, file, line, v);                                                                   \
+        else                                                                                                           \
             value_failed(overload_rank<1>{}, severity<fatal>{}, text, file, line, v);                                  \
     }
 TAVO_DETAIL_DECIDED(require_decided, true, true)
