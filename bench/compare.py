@@ -254,6 +254,16 @@ static inline char const* kept_name(long i, long n, int* length = nullptr) {
 }
 """
 
+# Catch2 2.13 and 3 register a test alike; each then runs its own main.
+CATCH_REGISTER = """    long const n = bench_n();
+    for (long i = 0; i < n; ++i) {
+        std::string const name = "test" + std::to_string(i);
+        new Catch::AutoReg(Catch::makeTestInvoker(&empty), CATCH_INTERNAL_LINEINFO, Catch::StringRef(),
+                           Catch::NameAndTags{name.c_str(), ""});
+    }
+    if (register_only())
+"""
+
 MANY = {
     TAVO: """#include <tavo/tavo.hpp>
 #include <tavo/tavo_main.hpp>
@@ -286,14 +296,7 @@ int main(int argc, char** argv) {
 #include <catch2/catch.hpp>
 {prelude}
 int main(int argc, char** argv) {
-    long const n = bench_n();
-    for (long i = 0; i < n; ++i) {
-        std::string const name = "test" + std::to_string(i);
-        new Catch::AutoReg(Catch::makeTestInvoker(&empty), CATCH_INTERNAL_LINEINFO, Catch::StringRef(),
-                           Catch::NameAndTags{name.c_str(), ""});
-    }
-    if (register_only())
-        return 0;
+""" + CATCH_REGISTER + """        return 0;
     return Catch::Session().run(argc, argv);
 }
 """,
@@ -301,14 +304,7 @@ int main(int argc, char** argv) {
     CATCH3: """#include <catch_amalgamated.hpp>
 {prelude}
 static int const registered = [] {
-    long const n = bench_n();
-    for (long i = 0; i < n; ++i) {
-        std::string const name = "test" + std::to_string(i);
-        new Catch::AutoReg(Catch::makeTestInvoker(&empty), CATCH_INTERNAL_LINEINFO, Catch::StringRef(),
-                           Catch::NameAndTags{name.c_str(), ""});
-    }
-    if (register_only())
-        std::exit(0);
+""" + CATCH_REGISTER + """        std::exit(0);
     return 0;
 }();
 """,
