@@ -3,16 +3,7 @@
 #ifndef TAVO_DETAIL_CHECK_CORE_HPP
 #define TAVO_DETAIL_CHECK_CORE_HPP
 
-#if defined(__GNUC__) || defined(__clang__)
-#define TAVO_NOINLINE __attribute__((noinline))
-#define TAVO_COLD __attribute__((noinline, cold))
-#elif defined(_MSC_VER)
-#define TAVO_NOINLINE __declspec(noinline)
-#define TAVO_COLD __declspec(noinline)
-#else
-#define TAVO_NOINLINE
-#define TAVO_COLD
-#endif
+#include "cold.hpp"
 
 // Pastes after expanding, so a name can be made of __COUNTER__ or __LINE__.
 #define TAVO_DETAIL_CAT_(a, b) a##b
