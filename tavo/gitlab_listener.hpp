@@ -21,26 +21,6 @@
 namespace tavo {
 namespace detail {
 
-// A JSON string: quotes, backslashes and control bytes escaped, the rest as it is (UTF-8).
-inline std::string json_string(std::string const& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        auto const u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-            out += std::string("\\") + c;
-        else if (c == '\n')
-            out += "\\n";
-        else if (u < 0x20) {
-            char hex[7];
-            std::snprintf(hex, sizeof hex, "\\u%04x", u);
-            out += hex;
-        } else
-            out += c;
-    }
-    return out + '"';
-}
-
 // 64-bit FNV-1a, as sixteen hex digits: the same text gives the same fingerprint on every run.
 inline std::string fingerprint(std::string const& text)
 {

@@ -73,27 +73,6 @@ inline std::string gtest_cdata(std::string const& text)
     return out + "]]>";
 }
 
-inline std::string gtest_json_text(std::string const& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        auto const u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (u < 0x20) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", u);
-            out += hex;
-        } else {
-            out += c;
-        }
-    }
-    return out + '"';
-}
-
 // The documents of --gtest_list_tests with --gtest_output: the tests, each suite's together.
 // The documents are appended to piece by piece: a chain of + makes a string of each step, which
 // doubles what the source holding main compiles for them.
@@ -116,7 +95,7 @@ TAVO_DETAIL_COLD inline std::string gtest_listing_document(lean_vector<gtest_pla
         if (json)
             out.append(k == 0 ? "" : ",")
                 .append("\n    {\n      \"name\": ")
-                .append(gtest_json_text(plan[k].name.suite))
+                .append(json_string(plan[k].name.suite))
                 .append(",\n      \"tests\": ")
                 .append(n)
                 .append(",\n      \"testsuite\": [");
@@ -131,9 +110,9 @@ TAVO_DETAIL_COLD inline std::string gtest_listing_document(lean_vector<gtest_pla
             if (json)
                 out.append(i == k ? "" : ",")
                     .append("\n        {\n          \"name\": ")
-                    .append(gtest_json_text(p.name.name))
+                    .append(json_string(p.name.name))
                     .append(",\n          \"file\": ")
-                    .append(gtest_json_text(p.file))
+                    .append(json_string(p.file))
                     .append(",\n          \"line\": ")
                     .append(std::to_string(p.line))
                     .append("\n        }");
@@ -217,9 +196,9 @@ private:
         std::string out;
         if (json) {
             out.append("        {\n          \"name\": ")
-                .append(detail::gtest_json_text(p.name.name))
+                .append(detail::json_string(p.name.name))
                 .append(",\n          \"file\": ")
-                .append(detail::gtest_json_text(p.file))
+                .append(detail::json_string(p.file))
                 .append(",\n          \"line\": ")
                 .append(std::to_string(p.line))
                 .append(",\n          \"status\": \"")
@@ -231,10 +210,10 @@ private:
                 .append("\",\n          \"time\": \"")
                 .append(detail::gtest_seconds(r.ms))
                 .append("s\",\n          \"classname\": ")
-                .append(detail::gtest_json_text(p.name.suite));
+                .append(detail::json_string(p.name.suite));
             if (r.failed)
                 out.append(",\n          \"failures\": [\n            {\n              \"failure\": ")
-                    .append(detail::gtest_json_text(r.message))
+                    .append(detail::json_string(r.message))
                     .append(",\n              \"type\": \"\"\n            }\n          ]");
             out.append("\n        }");
             return out;
@@ -338,7 +317,7 @@ private:
             if (json) {
                 out.append(k == 0 ? "" : ",")
                     .append("\n    {\n      \"name\": ")
-                    .append(detail::gtest_json_text(suite_name))
+                    .append(detail::json_string(suite_name))
                     .append(",\n      \"tests\": ")
                     .append(std::to_string(end - k))
                     .append(",\n      \"failures\": ")

@@ -206,18 +206,7 @@ void run_fixture(char const* name)
 // One test per type of the list, named "text<type>" as the list spells the type:
 // TAVO_TEST_TEMPLATE("round-trips", T, int, long, std::string) { T value{}; ... }
 #define TAVO_TEST_TEMPLATE(name, T, ...)                                                                               \
-    TAVO_TEST_TEMPLATE_I(TAVO_DETAIL_CAT(tavo_typed_, __COUNTER__), name, T, __VA_ARGS__)
-#define TAVO_TEST_TEMPLATE_I(id, name, T, ...)                                                                         \
-    namespace {                                                                                                        \
-    template <class T>                                                                                                 \
-    struct id {                                                                                                        \
-        static void run();                                                                                             \
-    };                                                                                                                 \
-    ::tavo::detail::typed_tests<id, ::tavo::detail::type_list<__VA_ARGS__>>                                            \
-        TAVO_DETAIL_CAT(id, _tests)(name, #__VA_ARGS__, __FILE__, __LINE__);                                           \
-    }                                                                                                                  \
-    template <class T>                                                                                                 \
-    void id<T>::run()
+    TAVO_TEMPLATE_CASE_I(TAVO_DETAIL_CAT(tavo_typed_, __COUNTER__), name, nullptr, T, __VA_ARGS__)
 
 // The same with tags, which every one of its tests carries:
 // TAVO_TEMPLATE_CASE("round-trips", "[io]", T, int, long, std::string) { T value{}; ... }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "catalog.hpp"
@@ -25,24 +24,6 @@ inline std::string counted(std::size_t n, char const* what)
     return std::to_string(n) + ' ' + what + (n == 1 ? "" : "s");
 }
 
-// A JSON string: quotes, backslashes and control bytes escaped, the rest as it is (UTF-8).
-inline std::string json_quoted(std::string const& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        auto const u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-            out += std::string("\\") + c;
-        else if (u < 0x20) {
-            char hex[7];
-            std::snprintf(hex, sizeof hex, "\\u%04x", u);
-            out += hex;
-        } else
-            out += c;
-    }
-    return out + '"';
-}
-
 // The tests as Catch2's JSON reporter lists them, which catch_discover_tests of Catch2 3 reads.
 TAVO_DETAIL_COLD inline std::string json_listing(char const* suite_name, std::uint64_t seed, suite_view const& view,
                                                  lean_vector<std::size_t> const& run)
@@ -50,7 +31,7 @@ TAVO_DETAIL_COLD inline std::string json_listing(char const* suite_name, std::ui
     // Appended to piece by piece, as the listings below are: a chain of + makes a string of each
     // step, which doubles what the source holding main compiles for them.
     std::string out = "{\n  \"version\": 1,\n  \"metadata\": {\n    \"name\": ";
-    out.append(json_quoted(printable(suite_name)))
+    out.append(json_string(printable(suite_name)))
         .append(",\n    \"rng-seed\": ")
         .append(std::to_string(seed))
         .append("\n  },\n  \"listings\": {\n    \"tests\": [");
@@ -58,15 +39,15 @@ TAVO_DETAIL_COLD inline std::string json_listing(char const* suite_name, std::ui
         test_facts const& t = view.facts[run[k]];
         out.append(k == 0 ? "" : ",")
             .append("\n      {\n        \"name\": ")
-            .append(json_quoted(t.name))
+            .append(json_string(t.name))
             .append(",\n        \"class-name\": \"\",\n        \"tags\": [");
         for (std::size_t i = 0; i < t.tag_list.size(); ++i) {
             std::string const& tag = t.tag_list[i];
-            out.append(i == 0 ? "\n" : ",\n").append("          ").append(json_quoted(tag.substr(1, tag.size() - 2)));
+            out.append(i == 0 ? "\n" : ",\n").append("          ").append(json_string(tag.substr(1, tag.size() - 2)));
         }
         out.append(t.tag_list.empty() ? "" : "\n        ")
             .append("],\n        \"source-location\": {\n          \"filename\": ")
-            .append(json_quoted(t.file != nullptr ? t.file : ""))
+            .append(json_string(t.file != nullptr ? t.file : ""))
             .append(",\n          \"line\": ")
             .append(std::to_string(t.line))
             .append("\n        }\n      }");

@@ -100,6 +100,25 @@ inline std::string tap_name(std::string const& name)
     return one_line(r);
 }
 
+// A JSON string: quotes, backslashes and control bytes escaped (a line end as \n), the rest as it
+// is (UTF-8).
+inline std::string json_string(std::string const& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        auto const u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            out.append(1, '\\').append(1, c);
+        else if (c == '\n')
+            out += "\\n";
+        else if (u < 0x20)
+            out.append("\\u00").append(1, hex_digits[u >> 4]).append(1, hex_digits[u & 15]);
+        else
+            out += c;
+    }
+    return out + '"';
+}
+
 // Text for an XML 1.0 document declared as UTF-8. Markup characters become references; line ends
 // and tabs become character references so attribute values keep them; what XML 1.0 cannot carry at
 // all (other control characters, malformed UTF-8, surrogates, U+FFFE and U+FFFF) becomes U+FFFD.
