@@ -6,17 +6,9 @@
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(build ${WORK_DIR}/build)
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${build} -G ${GENERATOR}
-                        -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DTAVO_SOURCE_DIR=${TAVO_SOURCE_DIR}
-                        -DCATCH3_MODULE_DIR=${CATCH3_MODULE_DIR} -DCATCH2_MODULE_DIR=${CATCH2_MODULE_DIR}
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "configuring failed:\n${out}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "building failed (a module's listing refused?):\n${out}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../build_beside.cmake)
+build_beside(${CMAKE_CURRENT_LIST_DIR} ${build} -DCATCH3_MODULE_DIR=${CATCH3_MODULE_DIR}
+             -DCATCH2_MODULE_DIR=${CATCH2_MODULE_DIR} HINT " (a module's listing refused?)")
 
 # A ';' is written <semicolon> here, since a CMake list would cut the name at it.
 set(names "plain name" "with, a comma" "with [brackets]" [=[back\slash]=] "semi<semicolon>colon" [=["quoted" name]=]

@@ -6,17 +6,8 @@
 cmake_policy(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(build ${WORK_DIR}/build)
-execute_process(COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR} -B ${build} -G ${GENERATOR}
-                        -DCMAKE_CXX_COMPILER=${CXX} "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}" -DTAVO_SOURCE_DIR=${TAVO_SOURCE_DIR}
-                        -DTAVO_BUILD_TESTING=OFF
-                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "configuring failed:\n${out}")
-endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "building failed:\n${out}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/../build_beside.cmake)
+build_beside(${CMAKE_CURRENT_LIST_DIR} ${build} -DTAVO_BUILD_TESTING=OFF)
 
 # The names as CTest shows them, GoogleTest's pretty names: Suite.Name without DISABLED_. Each
 # suite's tests come together, the suites in the order of their first tests.
