@@ -18,6 +18,7 @@
 #include <tavo/tavo_suite.hpp>
 
 #include "recording_listener.hpp"
+#include "registered_test.hpp"
 #include "run_main.hpp"
 
 namespace {
@@ -123,15 +124,6 @@ namespace {
 
 std::string const file = __FILE__;
 
-tavo::test const& find(std::string const& name)
-{
-    static tavo::suite const all = tavo::registered();
-    for (tavo::test const& t : all)
-        if (t.name() == name)
-            return t;
-    throw std::logic_error("no test named " + name);
-}
-
 using strings = std::vector<std::string>;
 
 struct ran {
@@ -145,9 +137,9 @@ ran run(std::string const& name, bool isolated = false)
     recording_listener l;
     tavo::runner<recording_listener> r(l);
     if (isolated)
-        tavo::run_isolated(r, find(name), tavo::isolation{});
+        tavo::run_isolated(r, registered_test(name), tavo::isolation{});
     else
-        r(find(name));
+        r(registered_test(name));
     return {*l.log, trail};
 }
 

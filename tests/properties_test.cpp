@@ -22,6 +22,7 @@
 #include <tavo/tavo_suite.hpp>
 
 #include "recording_listener.hpp"
+#include "registered_test.hpp"
 #include "run_main.hpp"
 
 namespace {
@@ -231,15 +232,6 @@ namespace {
 
 std::string const file = __FILE__;
 
-tavo::test const& find(std::string const& name)
-{
-    static tavo::suite const all = tavo::registered();
-    for (tavo::test const& t : all)
-        if (t.name() == name)
-            return t;
-    throw std::logic_error("no test named " + name);
-}
-
 log_t run(std::string const& name, std::uint64_t seed, std::size_t runs = 100)
 {
     failed_calls.clear();
@@ -247,7 +239,7 @@ log_t run(std::string const& name, std::uint64_t seed, std::size_t runs = 100)
     tavo::detail::property_settings::current().runs = runs;
     recording_listener l;
     tavo::runner<recording_listener> r(l);
-    r(find(name));
+    r(registered_test(name));
     return *l.log;
 }
 
@@ -464,7 +456,7 @@ TEST(Properties, ACrashInProcessTellsTheInputsInItsRecord)
         for_real = true;
         recording_listener l;
         tavo::runner<recording_listener> r(l);
-        tavo::run_isolated(r, find("crashes while shrinking"), tavo::isolation{});
+        tavo::run_isolated(r, registered_test("crashes while shrinking"), tavo::isolation{});
         for_real = false;
         ASSERT_EQ(l.log->size(), 2u);
         std::string const& record = (*l.log)[1];
