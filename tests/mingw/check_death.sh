@@ -6,26 +6,11 @@
 # A missing tool prints "tavo-skip:" with the reason, which CTest counts as skipped.
 set -uo pipefail
 cxx=$1 wine=$2 source=$3 boost=$4 work=$5 linux=$6
-if [[ -z $cxx ]]; then
-  echo "tavo-skip: no MinGW-w64 cross compiler (x86_64-w64-mingw32-g++-posix)"
-  exit 0
-fi
-fail() {
-  echo "check_death: $*" >&2
-  exit 1
-}
-mkdir -p "$work/include"
-ln -sfn "$boost/boost" "$work/include/boost"
+who=check_death
+source "$(dirname "$0")/windows_build.sh"
 exe=$work/death.exe
-rm -f "$exe"
-"$cxx" -std=c++17 -O1 -static -Wall -Wextra -Wpedantic -Werror -I "$source" -isystem "$work/include" \
-  "$source/tests/mingw/death_main.cpp" -o "$exe" || fail "death_main.cpp does not build for Windows"
-if [[ -z $wine ]]; then
-  echo "tavo-skip: built for Windows, but not run: no wine64"
-  exit 0
-fi
-# One prefix for the Windows tests when CTest gives it (windows.wine_prefix makes it), else its own.
-export WINEPREFIX=${WINEPREFIX:-$work/wineprefix} WINEDEBUG=-all
+build_for_windows "$exe" death_main.cpp "$source/tests/mingw/death_main.cpp"
+wine_or_skip
 
 "$linux" -r plain >"$work/linux.out" 2>/dev/null
 [[ $? == 1 ]] || fail "the Linux program does not exit with 1"

@@ -6,22 +6,12 @@
 # A missing tool prints "tavo-skip:" with the reason, which CTest counts as skipped.
 set -uo pipefail
 cxx=$1 wine=$2 source=$3 boost=$4 work=$5 golden=$6
-if [[ -z $cxx ]]; then
-  echo "tavo-skip: no MinGW-w64 cross compiler (x86_64-w64-mingw32-g++-posix)"
-  exit 0
-fi
-fail() {
-  echo "check_examples: $*" >&2
-  exit 1
-}
-mkdir -p "$work/include"
-ln -sfn "$boost/boost" "$work/include/boost"
+who=check_examples
+source "$(dirname "$0")/windows_build.sh"
 build() {
   local name=$1
   shift
-  rm -f "$work/$name.exe"
-  "$cxx" -std=c++17 -O1 -static -Wall -Wextra -Wpedantic -Werror -I "$source" -isystem "$work/include" "$@" \
-    -o "$work/$name.exe" || fail "example $name does not build for Windows"
+  build_for_windows "$work/$name.exe" "example $name" "$@"
 }
 build checks "$source/examples/checks.cpp" &
 build shapes "$source/examples/shapes.cpp" &
@@ -30,12 +20,7 @@ wait
 for name in checks shapes command_line; do
   [[ -f $work/$name.exe ]] || fail "example $name was not built"
 done
-if [[ -z $wine ]]; then
-  echo "tavo-skip: built for Windows, but not run: no wine64"
-  exit 0
-fi
-# One prefix for the Windows tests when CTest gives it (windows.wine_prefix makes it), else its own.
-export WINEPREFIX=${WINEPREFIX:-$work/wineprefix} WINEDEBUG=-all
+wine_or_skip
 
 # program | golden file | exit status | arguments, one per field
 runs=(
