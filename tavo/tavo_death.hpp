@@ -3,8 +3,10 @@
 #ifndef TAVO_TAVO_DEATH_HPP
 #define TAVO_TAVO_DEATH_HPP
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <regex>
 #include <string>
@@ -26,7 +28,8 @@ namespace tavo::detail {
 // what it threw.
 struct child_ending {
     bool started = false;
-    int status = 0; // the wait status, as platform::wait_for_process gives it
+    int problem = 0; // why it was not started: the error number
+    int status = 0;  // the wait status, as platform::wait_for_process gives it
     std::string note;
     std::string err; // its standard error
 };
@@ -246,6 +249,7 @@ child_ending end_in_child(Statement&& statement, std::size_t number)
     };
     for (auto& p : pipes)
         if (!open_pipe(p)) {
+            got.problem = errno;
             close_all();
             return got;
         }
@@ -253,6 +257,7 @@ child_ending end_in_child(Statement&& statement, std::size_t number)
     int(&note)[2] = pipes[1];
     int(&failures)[2] = pipes[2];
     platform::process_id const pid = start_statement_process(number, err[1], note[1], failures[1]);
+    got.problem = errno; // before the closes below change it
     if (pid == 0)
         run_statement_here(statement, err[1], note[1], failures[1]);
     for (int* fd : {&err[1], &note[1], &failures[1]}) {
@@ -357,7 +362,7 @@ void check_ending(char const* text, char const* file, int line, bool fatal, Stat
     bool const ended_so = e.started && e.note.empty() && as_wanted(e.status);
     if (ended_so && pattern.found_in(e.err))
         return;
-    std::string const why = !e.started ? "could not start a process for it"
+    std::string const why = !e.started ? "could not start a process for it: " + std::string(std::strerror(e.problem))
                             : ended_so
                                 ? what_happened(e) + ", but standard error holds no match of " + pattern.described()
                                 : what_happened(e) + ", not " + wanted;

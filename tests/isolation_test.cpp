@@ -776,6 +776,21 @@ TEST(DeathChecks, SayWhatHappenedInsteadAndWhatTheChildWroteLast)
     for (death_case const& c : cases)
         EXPECT_EQ(failure_of(c.check).reason, c.reason);
 
+    // No process for the statement: the check fails with the system's reason. As root, drop to
+    // nobody first, whom the process limit binds.
+    auto const without_processes = [] {
+        if (geteuid() == 0 && setuid(65534) != 0)
+            std::_Exit(3);
+        rlimit const none{0, 0};
+        if (setrlimit(RLIMIT_NPROC, &none) != 0)
+            std::_Exit(4);
+        std::fprintf(stderr, "%s\n", failure_of([] { TAVO_CHECK_EXITS(std::exit(0), 0); }).reason.c_str());
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(without_processes(), ::testing::ExitedWithCode(0),
+                "^TAVO_CHECK_EXITS\\(std::exit\\(0\\), 0\\): could not start a process for it: " +
+                    std::string(std::strerror(EAGAIN)) + "\n$");
+
     // The soft twins record and go on.
     tavo::detail::failed_checks::clear();
     TAVO_EXPECT_EXITS(std::exit(1), 0);

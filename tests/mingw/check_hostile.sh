@@ -17,13 +17,13 @@ build_for_windows "$exe" hostile_main.cpp "$source/tests/mingw/hostile_main.cpp"
 wine_or_skip
 
 # Runs the program under Wine with the given options: its standard output without the console's
-# carriage returns in $work/$1.out, its exit status in `status`.
+# carriage returns in $work/$1.out, its exit status in `status`. leavesAChild starts a process of
+# its own, which Wine may fail to start as it may fail the supervisor's.
+start_failure+='|TAVO_CHECK\(_spawnl\('
 run() {
   local name=$1
   shift
-  "$wine" "$exe" "$@" >"$work/$name.raw" 2>"$work/$name.err"
-  status=$?
-  tr -d '\r' <"$work/$name.raw" >"$work/$name.out"
+  under_wine "$work/$name.out" "$work/$name.err" "$exe" "$@"
 }
 valid_junit() {
   [[ $(tail -n 1 "$1") == "</testsuites>" ]] || fail "$1: the JUnit report has no end"

@@ -32,3 +32,25 @@ wine_or_skip() {
   fi
   export WINEPREFIX=${WINEPREFIX:-$work/wineprefix} WINEDEBUG=-all
 }
+
+# under_wine OUT ERR PROGRAM ARGUMENT...: PROGRAM run under Wine, its standard output in OUT without
+# the console's carriage returns, its standard error in ERR and its exit status in `status`.
+# On a loaded machine Wine now and then fails to start a process that a program asks for, which
+# the program's report then tells ("could not start a process", or what `start_failure` matches
+# besides): such a run runs once more, said on standard error, and a second such run stands.
+start_failure='could not start a process'
+under_wine() {
+  local out=$1 err=$2 try
+  shift 2
+  for try in 1 2; do
+    "$wine" "$@" >"$out.raw" 2>"$err"
+    status=$?
+    tr -d '\r' <"$out.raw" >"$out"
+    grep -qE -- "$start_failure" "$out" || return 0
+    if [[ $try == 1 ]]; then
+      echo "$who: Wine did not start a process that $(basename "$1") asked for; running it again:" \
+        "$(grep -E -m 1 -- "$start_failure" "$out")" >&2
+    fi
+  done
+  return 0
+}
