@@ -18,7 +18,7 @@ grep -qF "5 passed, 8 failed" "$work/linux.out" || fail "the Linux program's rep
 for how in supervised "--jobs 3" --isolate --in-process; do
   options=()
   [[ $how != supervised ]] && read -ra options <<<"$how"
-  under_wine "$work/windows.run" /dev/null "$exe" -r plain "${options[@]}"
+  under_wine "$work/windows.run" "$exe" -r plain "${options[@]}"
   sed 's/crashed: abort()/crashed: SIGABRT/' "$work/windows.run" >"$work/windows.out"
   [[ $status == 1 ]] || fail "$how: exit status $status, not 1: $(cat "$work/windows.out")"
   cmp -s "$work/linux.out" "$work/windows.out" ||

@@ -40,7 +40,7 @@ for row in "${runs[@]}"; do
   name=${fields[0]} file=${fields[1]} want=${fields[2]}
   args=("${fields[@]:3}")
   [[ -f $golden/$file ]] || fail "no golden file $golden/$file"
-  under_wine "$work/$file" /dev/null "$work/$name.exe" "${args[@]}"
+  under_wine "$work/$file" "$work/$name.exe" "${args[@]}"
   [[ $status == "$want" ]] || fail "$name ${args[*]}: exit status $status, not $want"
   cmp -s "$golden/$file" "$work/$file" ||
     fail "$name ${args[*]} reports otherwise on Windows: $(diff "$golden/$file" "$work/$file")"

@@ -23,7 +23,7 @@ start_failure+='|TAVO_CHECK\(_spawnl\('
 run() {
   local name=$1
   shift
-  under_wine "$work/$name.out" "$work/$name.err" "$exe" "$@"
+  under_wine "$work/$name.out" "$exe" "$@"
 }
 valid_junit() {
   [[ $(tail -n 1 "$1") == "</testsuites>" ]] || fail "$1: the JUnit report has no end"
@@ -82,7 +82,7 @@ cmp -s "$work/jobs1.out" "$work/jobs3.out" || fail "--jobs 3 reports otherwise: 
 run isolated --timeout 2 -r plain --isolate
 [[ $status == 1 ]] || fail "--isolate: exit status $status, not 1"
 cmp -s "$work/all.out" "$work/isolated.out" || fail "--isolate reports otherwise: $(diff "$work/all.out" "$work/isolated.out")"
-grep -q -- --tavo-worker "$work/all.err" && fail "the worker's argument shows on standard error"
+grep -q -- --tavo-worker "$work/all.out.err" && fail "the worker's argument shows on standard error"
 run help --help
 grep -q -- --tavo-worker "$work/help.out" && fail "--help shows the worker's argument"
 

@@ -33,23 +33,24 @@ wine_or_skip() {
   export WINEPREFIX=${WINEPREFIX:-$work/wineprefix} WINEDEBUG=-all
 }
 
-# under_wine OUT ERR PROGRAM ARGUMENT...: PROGRAM run under Wine, its standard output in OUT without
-# the console's carriage returns, its standard error in ERR and its exit status in `status`.
-# On a loaded machine Wine now and then fails to start a process that a program asks for, which
-# the program's report then tells ("could not start a process", or what `start_failure` matches
-# besides): such a run runs once more, said on standard error, and a second such run stands.
+# under_wine OUT PROGRAM ARGUMENT...: PROGRAM run under Wine, its standard output in OUT without
+# the console's carriage returns, its standard error in OUT.err and its exit status in `status`.
+# On a loaded machine Wine now and then fails a program: it does not start a process the program
+# asks for, which the program's report then tells ("could not start a process", or what
+# `start_failure` matches besides), or it loses the program's connection to its server, which Wine
+# says on standard error ("wine client error"). Such a run runs once more, said on standard error,
+# and a second such run stands.
 start_failure='could not start a process'
 under_wine() {
-  local out=$1 err=$2 try
-  shift 2
+  local out=$1 try trouble
+  shift
   for try in 1 2; do
-    "$wine" "$@" >"$out.raw" 2>"$err"
+    "$wine" "$@" >"$out.raw" 2>"$out.err"
     status=$?
     tr -d '\r' <"$out.raw" >"$out"
-    grep -qE -- "$start_failure" "$out" || return 0
+    trouble=$(grep -E -m 1 -- "$start_failure" "$out" || grep -m 1 '^wine client error' "$out.err") || return 0
     if [[ $try == 1 ]]; then
-      echo "$who: Wine did not start a process that $(basename "$1") asked for; running it again:" \
-        "$(grep -E -m 1 -- "$start_failure" "$out")" >&2
+      echo "$who: Wine failed $(basename "$1") ($trouble); running it again" >&2
     fi
   done
   return 0
