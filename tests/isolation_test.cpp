@@ -284,15 +284,21 @@ TEST(Isolation, BufferedOutputIsWrittenOnceByTheProcessThatWroteIt)
     std::remove(cpp_path.c_str());
 }
 
-// No process can be started once the user may have none: as root, drop to nobody first.
+// From here on this process may start no other. As root it drops to nobody first, whom the limit
+// binds. For a death test's child: it ends with 3 or 4 where it cannot.
+void allow_no_processes()
+{
+    if (geteuid() == 0 && setuid(65534) != 0)
+        std::_Exit(3);
+    rlimit const none{0, 0};
+    if (setrlimit(RLIMIT_NPROC, &none) != 0)
+        std::_Exit(4);
+}
+
 TEST(IsolationDeathTest, AForkThatFailsIsAnError)
 {
     auto const without_processes = [] {
-        if (geteuid() == 0 && setuid(65534) != 0)
-            std::_Exit(3);
-        rlimit const none{0, 0};
-        if (setrlimit(RLIMIT_NPROC, &none) != 0)
-            std::_Exit(4);
+        allow_no_processes();
         log_t const log = isolated(tavo::test([] {}, "t"), 0);
         std::fprintf(stderr, "%s|%s\n", log.at(0).c_str(), log.at(1).c_str());
         std::_Exit(0);
@@ -776,14 +782,9 @@ TEST(DeathChecks, SayWhatHappenedInsteadAndWhatTheChildWroteLast)
     for (death_case const& c : cases)
         EXPECT_EQ(failure_of(c.check).reason, c.reason);
 
-    // No process for the statement: the check fails with the system's reason. As root, drop to
-    // nobody first, whom the process limit binds.
+    // No process for the statement: the check fails with the system's reason.
     auto const without_processes = [] {
-        if (geteuid() == 0 && setuid(65534) != 0)
-            std::_Exit(3);
-        rlimit const none{0, 0};
-        if (setrlimit(RLIMIT_NPROC, &none) != 0)
-            std::_Exit(4);
+        allow_no_processes();
         std::fprintf(stderr, "%s\n", failure_of([] { TAVO_CHECK_EXITS(std::exit(0), 0); }).reason.c_str());
         std::_Exit(0);
     };
