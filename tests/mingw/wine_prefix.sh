@@ -14,7 +14,8 @@ server=$(dirname "$wine")/wineserver
 case $what in
 start)
   mkdir -p "$WINEPREFIX"
-  # One already up for this prefix (a run cut short) answers alone; its stdio is not CTest's pipe.
+  # A server still up for this prefix, from a run cut short, is kept (this start then fails). Its
+  # standard streams are not CTest's pipe, which it would hold open.
   "$server" -p600 </dev/null >/dev/null 2>&1 || true
   # Wine's own services, started here, live as long as the server: they must not hold CTest's pipe.
   "$wine" wineboot -i </dev/null >"$WINEPREFIX/wineboot.log" 2>&1 || {
