@@ -4,6 +4,7 @@
 #define TAVO_TAVO_SECTION_HPP
 
 #include "detail/check_core.hpp"
+#include "detail/cold.hpp"
 
 namespace tavo::detail {
 
@@ -13,15 +14,17 @@ namespace tavo::detail {
 inline bool (*on_section_enter)(char const* name, char const* file, int line) = nullptr;
 inline void (*on_section_leave)() = nullptr;
 
+// Its constructor and destructor stay calls: inlined into every section of a test, they cost the
+// optimiser more than the calls cost at run time.
 class section_guard {
     bool entered;
 
 public:
-    section_guard(char const* name, char const* file, int line)
+    TAVO_NOINLINE section_guard(char const* name, char const* file, int line)
         : entered(on_section_enter == nullptr || on_section_enter(name, file, line))
     {
     }
-    ~section_guard()
+    TAVO_NOINLINE ~section_guard()
     {
         if (entered && on_section_leave != nullptr)
             on_section_leave();
