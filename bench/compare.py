@@ -949,6 +949,16 @@ def parallel_runs(work, setup):
 VALUE_KINDS = [TAVO, EXPECT]
 
 
+def value_size_tables(work, setup, kinds, pk, form):
+    """The unit of the value checks' size with its checks written as `form`, compiled by each
+    compiler in turn: for each, the compiler's name as the goals tag it, the figures, and the
+    lines of its table under a heading."""
+    for cxx in setup.compilers:
+        compiled = compile_cost(work, cxx, [setup.value_size], setup.opts, setup.reps, kinds, form)
+        table = compile_table(compiled, kinds, kinds, pk)
+        yield Path(cxx).name, compiled, [f"### {compiler_name(cxx)}", "", *table, ""]
+
+
 def value_checks(work, setup):
     """The "## Value checks" section for one unit of tests x checks per compiler and a loop of
     checks, and its goals."""
@@ -966,10 +976,8 @@ def value_checks(work, setup):
         "",
     ]
     goals = []
-    for cxx in setup.compilers:
-        compiled = compile_cost(work, cxx, [setup.value_size], setup.opts, setup.reps, kinds, "value")
-        tag = Path(cxx).name
-        lines += [f"### {compiler_name(cxx)}", "", *compile_table(compiled, kinds, kinds, pk), ""]
+    for tag, compiled, table in value_size_tables(work, setup, kinds, pk, "value"):
+        lines += table
         goals += [
             (f"{tests * checks:,} value checks (TAVO_CHECK_EQUAL) compile in at most 1/4 of doctest's CHECK_EQ "
              f"time at {opt} ({tag})", row[TAVO][0] * 4 <= row["doctest"][0],
@@ -977,8 +985,7 @@ def value_checks(work, setup):
             for (opt, _, _), row in compiled.items()
         ]
         goals.append(compile_goal(tag, compiled, pk, f"{tests * checks:,} value checks"))
-    loop_kinds = with_twins(VALUE_KINDS) + pk
-    per_check = check_cost(work, loop_kinds, setup.runs, "value", setup.loop_least, setup.loop_target)
+    per_check = check_cost(work, kinds, setup.runs, "value", setup.loop_least, setup.loop_target)
     print("ns per value check:", per_check, flush=True)
     lines += [
         "Per passing check: a loop of checks of `static volatile int v = 1` against 1 (`TAVO_CHECK_EQUAL(1, v)`, "
@@ -987,7 +994,7 @@ def value_checks(work, setup):
         f"{setup.loop_target:.1f} s (shown under each figure).",
         "",
         *framework_table(lambda k: f"{per_check[k][0]:.2f} ns ({ratio(per_check[k][0], per_check[TAVO][0])}), "
-                                   f"{per_check[k][1]:,}", loop_kinds),
+                                   f"{per_check[k][1]:,}", kinds),
         "",
     ]
     if pk:
@@ -1015,10 +1022,8 @@ def require_checks(work, setup):
         "",
     ]
     goals = []
-    for cxx in setup.compilers:
-        compiled = compile_cost(work, cxx, [setup.value_size], setup.opts, setup.reps, kinds, "require")
-        tag = Path(cxx).name
-        lines += [f"### {compiler_name(cxx)}", "", *compile_table(compiled, kinds, kinds, pk), ""]
+    for tag, compiled, table in value_size_tables(work, setup, kinds, pk, "require"):
+        lines += table
         goals += [
             (f"{tests * checks:,} TAVO_REQUIRE(a == b) compile in at most 0.4× the time of doctest's CHECK(a == b) "
              f"at {opt} ({tag})", row[TAVO][0] <= 0.4 * row["doctest"][0], f"{row[TAVO][0] / row['doctest'][0]:.2f}×")
